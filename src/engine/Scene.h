@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/SequenceScheduler.h"
+#include "platform/AudioClip.h"
+#include "platform/Behaviour.h"
+#include "platform/Material.h"
+#include "platform/SceneObject.h"
+
+namespace vanride {
+
+enum class TriggerEvent { Enter, Stay, Exit };
+
+// A loaded scene: it owns its objects (at stable addresses), its assets and
+// the sequences of its behaviours. Built while not live, without hooks;
+// awaken() makes it live and runs onCreate/onEnable; the destructor unloads
+// it (onDisable, onDestroy, every sequence ended).
+class Scene {
+public:
+    Scene(std::string name, int buildIndex);
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+    ~Scene();
+
+    const std::string& name() const { return name_; }
+    int buildIndex() const { return buildIndex_; }
+
+    SceneObject& create(std::string name, SceneObject* parent = nullptr, bool active = true);
+    SceneObject* find(std::string_view path) const;  // "UI/PausePanel", from a root
+    const std::vector<SceneObject*>& roots() const { return roots_; }
+    std::size_t objectCount() const { return objects_.size(); }
+
+    AudioClip& addClip(AudioClip clip);
+    Material& addMaterial(Material material);
+    const AudioClip* clip(std::string_view name) const;
+    const Material* material(std::string_view name) const;
+
+    SequenceScheduler& sequences() { return sequences_; }
+
+    bool live() const { return live_; }
+    void awaken();
+
+    // One frame's behaviour steps, in the engine's frame order.
+    void runStarts();
+    void runUpdates();
+    void runLateUpdates();
+    void runRemovals(double gameTime);
+    // A trigger event of the physics step, delivered to the behaviours of `self`.
+    void dispatchTrigger(TriggerEvent event, SceneObject& self, SceneObject& other);
+
+    std::size_t behaviourCount() const { return behaviours_.size(); }
+
+private:
+    friend class SceneObject;
+    void attached(SceneObject& object, Component& component);
+    void activated(SceneObject& object);
+    void deactivated(SceneObject& object);
+    void scheduleRemoval(SceneObject& object, double when);
+    void destroyNow(SceneObject& object);
+    void unload();
+
+    std::string name_;
+    int buildIndex_;
+    bool live_ = false;
+    bool unloading_ = false;
+    std::deque<SceneObject> objects_;  // stable addresses
+    std::vector<SceneObject*> roots_;
+    std::vector<Behaviour*> behaviours_;
+    std::vector<Behaviour*> pendingStart_;
+    struct Removal {
+        double when;
+        SceneObject* object;
+    };
+    std::vector<Removal> removals_;
+    std::deque<AudioClip> clips_;
+    std::deque<Material> materials_;
+    SequenceScheduler sequences_;
+};
+
+}  // namespace vanride

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/Component.h"
+
+namespace vanride {
+
+class Button : public Component {
+public:
+    bool interactable = true;
+
+    void addClickHandler(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }
+    void clearClickHandlers() { handlers_.clear(); }
+    std::size_t clickHandlerCount() const { return handlers_.size(); }
+
+    // A press of the player. Ignored while not interactable.
+    void click() {
+        if (!interactable || !enabled()) return;
+        auto handlers = handlers_;  // a handler may rewire the button
+        for (auto& h : handlers) h();
+    }
+
+private:
+    std::vector<std::function<void()>> handlers_;
+};
+
+}  // namespace vanride

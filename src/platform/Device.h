@@ -1,0 +1,53 @@
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vanride {
+
+// Facts about the machine and the few things the game asks of it. The
+// engine fills the facts at start; settings and tests may override them.
+class Device {
+public:
+    static Device& instance();
+
+    int systemMemoryMB() const { return memoryMB_; }
+    void setSystemMemoryMB(int mb) { memoryMB_ = mb; }
+
+    bool internetReachable() const;
+    void setInternetOverride(std::optional<bool> reachable) { internet_ = reachable; }
+
+    bool screenNeverSleeps() const { return neverSleep_; }
+    void setScreenNeverSleep(bool on) { neverSleep_ = on; }
+
+    int qualityLevel() const { return quality_; }
+    void setQualityLevel(int level) { quality_ = level; }
+
+    // Local date and time, or the fixed time that a test set.
+    std::chrono::system_clock::time_point now() const;
+    void setFixedNow(std::optional<std::chrono::system_clock::time_point> t) { fixedNow_ = t; }
+
+    // Opens an http or https address in the browser, without a shell.
+    // Anything else is refused with an error line; returns whether it opened.
+    bool openUrl(std::string_view url);
+    const std::string& lastOpenedUrl() const { return lastUrl_; }
+    void setOpenUrlEnabled(bool on) { openUrls_ = on; }  // headless: log only
+
+    void quit() { quitRequested_ = true; }
+    bool quitRequested() const { return quitRequested_; }
+    void clearQuit() { quitRequested_ = false; }
+
+private:
+    int memoryMB_ = 8192;
+    std::optional<bool> internet_;
+    bool neverSleep_ = false;
+    int quality_ = 2;
+    std::optional<std::chrono::system_clock::time_point> fixedNow_;
+    std::string lastUrl_;
+    bool openUrls_ = false;
+    bool quitRequested_ = false;
+};
+
+}  // namespace vanride
