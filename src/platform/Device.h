@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vanride {
 
@@ -48,6 +49,9 @@ private:
     std::string lastUrl_;
     bool openUrls_ = false;
     bool quitRequested_ = false;
+    // Browsers we started and have not yet reaped (process ids).
+    std::vector<int> children_;
+    void reapChildren();
 };
 
 }  // namespace vanride

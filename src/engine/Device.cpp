@@ -1,0 +1,160 @@
+#include "platform/Device.h"
+
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/sysinfo.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <type_traits>
+
+#include "platform/Log.h"
+
+namespace vanride {
+
+static_assert(std::is_same_v<pid_t, int>, "children_ keeps process ids as int");
+
+namespace {
+
+std::optional<int> readSystemMemoryMB() {
+    struct sysinfo info {};
+    if (sysinfo(&info) != 0) return std::nullopt;
+    const unsigned long long bytes =
+        static_cast<unsigned long long>(info.totalram) * std::max(1u, info.mem_unit);
+    const unsigned long long mb = bytes / (1024ull * 1024ull);
+    if (mb == 0) return std::nullopt;
+    return static_cast<int>(std::min<unsigned long long>(mb, INT_MAX));
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isAlnum(char c) { return isDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+// Characters a well-formed address may carry after its host. Anything else
+// (quotes, backslashes, backticks, braces, pipes...) has no business in the
+// links the game opens and only invites trouble in the browser launcher.
+bool isAddressChar(char c) {
+    return isAlnum(c) || std::strchr("-._~:/?#[]@!$&'()*+,;=%", c) != nullptr;
+}
+
+// "http://" or "https://", a host name with an optional port, then an
+// optional path, query or fragment.
+bool isWebAddress(std::string_view url) {
+    constexpr std::size_t maxLength = 2048;
+    if (url.empty() || url.size() > maxLength) return false;
+    if (!std::all_of(url.begin(), url.end(), isAddressChar)) return false;
+
+    std::string_view rest;
+    if (url.starts_with("https://"))
+        rest = url.substr(8);
+    else if (url.starts_with("http://"))
+        rest = url.substr(7);
+    else
+        return false;
+
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    std::string_view host = authority;
+    if (const auto colon = authority.find(':'); colon != std::string_view::npos) {
+        host = authority.substr(0, colon);
+        const std::string_view port = authority.substr(colon + 1);
+        if (port.empty() || port.size() > 5 || !std::all_of(port.begin(), port.end(), isDigit))
+            return false;
+    }
+    // A plain host name: letters, digits, dots and hyphens, starting with a
+    // letter or digit. No user part, so "http://good@evil" is refused too.
+    if (host.empty() || !isAlnum(host.front())) return false;
+    return std::all_of(host.begin(), host.end(),
+                       [](char c) { return isAlnum(c) || c == '-' || c == '.'; });
+}
+
+// The refused address goes into the log as visible text: control characters
+// in it must not start a fake log line.
+std::string printable(std::string_view text) {
+    constexpr std::size_t maxShown = 200;
+    std::string out;
+    for (std::size_t i = 0; i < text.size() && i < maxShown; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c >= 0x7f) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+            out += escaped;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    if (text.size() > maxShown) out += "...";
+    return out;
+}
+
+}  // namespace
+
+Device& Device::instance() {
+    static Device device = [] {
+        Device d;
+        if (auto mb = readSystemMemoryMB()) d.memoryMB_ = *mb;
+        return d;
+    }();
+    return device;
+}
+
+bool Device::internetReachable() const {
+    if (internet_) return *internet_;
+    ifaddrs* list = nullptr;
+    if (getifaddrs(&list) != 0) return false;
+    bool up = false;
+    for (const ifaddrs* i = list; i != nullptr && !up; i = i->ifa_next) {
+        if (!i->ifa_addr) continue;
+        const int family = i->ifa_addr->sa_family;
+        // An interface that is up but carries no address reaches nothing.
+        if (family != AF_INET && family != AF_INET6) continue;
+        up = (i->ifa_flags & IFF_UP) && !(i->ifa_flags & IFF_LOOPBACK);
+    }
+    freeifaddrs(list);
+    return up;
+}
+
+std::chrono::system_clock::time_point Device::now() const {
+    return fixedNow_ ? *fixedNow_ : std::chrono::system_clock::now();
+}
+
+bool Device::openUrl(std::string_view url) {
+    if (!isWebAddress(url)) {
+        Log::error("Not opening \"" + printable(url) + "\": only http and https addresses are opened");
+        return false;
+    }
+    lastUrl_ = std::string(url);
+    Log::info("Opening " + lastUrl_);
+    if (!openUrls_) return true;
+
+    reapChildren();
+    // Started directly with an argument list: the address never meets a shell.
+    std::string program = "xdg-open";
+    std::string argument = lastUrl_;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    pid_t pid = 0;
+    const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        Log::error("Could not start xdg-open for " + lastUrl_ + ": " + std::strerror(rc));
+        return false;
+    }
+    children_.push_back(pid);
+    return true;
+}
+
+// The browser launcher is not waited for; its exit status is collected
+// later so finished launchers do not linger as zombies.
+void Device::reapChildren() {
+    std::erase_if(children_, [](int pid) {
+        const pid_t done = waitpid(pid, nullptr, WNOHANG);
+        return done == pid || (done < 0 && errno == ECHILD);
+    });
+}
+
+}  // namespace vanride

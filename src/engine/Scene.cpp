@@ -1,0 +1,217 @@
+#include "engine/Scene.h"
+
+#include <algorithm>
+
+#include "platform/Time.h"
+
+namespace vanride {
+
+Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+
+Scene::~Scene() { unload(); }
+
+SceneObject& Scene::create(std::string name, SceneObject* parent, bool active) {
+    SceneObject& o = objects_.emplace_back(*this, std::move(name));
+    o.activeSelf_ = active;
+    o.parent_ = parent;
+    (parent ? parent->children_ : roots_).push_back(&o);
+    // A new object has no behaviours yet, so nothing is told.
+    o.activeInHierarchy_ = active && (!parent || parent->activeInHierarchy_);
+    return o;
+}
+
+SceneObject* Scene::find(std::string_view path) const {
+    auto slash = path.find('/');
+    std::string_view root = path.substr(0, slash);
+    for (auto* r : roots_) {
+        if (r->name() != root) continue;
+        if (slash == std::string_view::npos) return r;
+        if (auto* found = r->find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+AudioClip& Scene::addClip(AudioClip clip) { return clips_.emplace_back(std::move(clip)); }
+Material& Scene::addMaterial(Material material) { return materials_.emplace_back(std::move(material)); }
+
+const AudioClip* Scene::clip(std::string_view name) const {
+    for (const auto& c : clips_)
+        if (c.name == name) return &c;
+    return nullptr;
+}
+
+const Material* Scene::material(std::string_view name) const {
+    for (const auto& m : materials_)
+        if (m.name == name) return &m;
+    return nullptr;
+}
+
+void Scene::attached(SceneObject& object, Component& component) {
+    auto* b = dynamic_cast<Behaviour*>(&component);
+    if (!b) return;
+    behaviours_.push_back(b);
+    pendingStart_.push_back(b);
+    if (live_ && object.activeInHierarchy()) {
+        b->created_ = true;
+        b->onCreate();
+        if (b->enabled_ && !b->enabledCalled_ && object.activeInHierarchy()) {
+            b->enabledCalled_ = true;
+            b->onEnable();
+        }
+    }
+}
+
+void Scene::awaken() {
+    if (live_) return;
+    live_ = true;
+    // onCreate may add behaviours; those are told by attached() themselves.
+    std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (!b->object().activeInHierarchy()) continue;
+        if (!b->created_) {
+            b->created_ = true;
+            b->onCreate();
+        }
+        if (b->enabled_ && !b->enabledCalled_ && b->object().activeInHierarchy()) {
+            b->enabledCalled_ = true;
+            b->onEnable();
+        }
+    }
+}
+
+void Scene::activated(SceneObject& object) {
+    if (!live_ || unloading_) return;
+    std::vector<Behaviour*> list = object.getAll<Behaviour>();
+    for (auto* b : list) {
+        if (!object.activeInHierarchy()) return;
+        if (!b->created_) {
+            b->created_ = true;
+            b->onCreate();
+        }
+        if (b->enabled_ && !b->enabledCalled_ && object.activeInHierarchy()) {
+            b->enabledCalled_ = true;
+            b->onEnable();
+        }
+    }
+}
+
+void Scene::deactivated(SceneObject& object) {
+    if (!live_) return;
+    std::vector<Behaviour*> list = object.getAll<Behaviour>();
+    for (auto* b : list) {
+        b->stopAllSequences();
+        if (b->enabledCalled_) {
+            b->enabledCalled_ = false;
+            b->onDisable();
+        }
+    }
+}
+
+void Scene::runStarts() {
+    if (pendingStart_.empty()) return;
+    std::vector<Behaviour*> pending;
+    pending.swap(pendingStart_);
+    std::vector<Behaviour*> keep;
+    for (auto* b : pending) {
+        if (b->object().removed()) continue;
+        if (b->started_) continue;
+        if (b->created_ && b->enabled_ && b->object().activeInHierarchy()) {
+            b->started_ = true;
+            b->onStart();
+        } else {
+            keep.push_back(b);
+        }
+    }
+    // Behaviours added while starting are already in pendingStart_.
+    pendingStart_.insert(pendingStart_.end(), keep.begin(), keep.end());
+}
+
+void Scene::runUpdates() {
+    std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->started_ && b->enabled_ && b->object().activeInHierarchy()) b->onUpdate();
+    }
+}
+
+void Scene::runLateUpdates() {
+    std::size_t n = behaviours_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Behaviour* b = behaviours_[i];
+        if (b->started_ && b->enabled_ && b->object().activeInHierarchy()) b->onLateUpdate();
+    }
+}
+
+void Scene::dispatchTrigger(TriggerEvent event, SceneObject& self, SceneObject& other) {
+    if (!live_ || !self.activeInHierarchy()) return;
+    for (auto* b : self.getAll<Behaviour>()) {
+        if (!b->created_ || !self.activeInHierarchy()) continue;
+        switch (event) {
+            case TriggerEvent::Enter: b->onTriggerEnter(other); break;
+            case TriggerEvent::Stay: b->onTriggerStay(other); break;
+            case TriggerEvent::Exit: b->onTriggerExit(other); break;
+        }
+    }
+}
+
+void Scene::scheduleRemoval(SceneObject& object, double delay) {
+    if (object.removed_) return;
+    removals_.push_back({Time::time() + std::max(0.0, delay), &object});
+}
+
+void Scene::runRemovals(double gameTime) {
+    if (removals_.empty()) return;
+    std::vector<SceneObject*> due;
+    std::erase_if(removals_, [&](const Removal& r) {
+        if (r.when > gameTime + 1e-7) return false;
+        due.push_back(r.object);
+        return true;
+    });
+    for (auto* o : due) destroyNow(*o);
+}
+
+namespace {
+void collectSubtree(SceneObject& o, std::vector<SceneObject*>& out) {
+    out.push_back(&o);
+    for (std::size_t i = 0; i < o.childCount(); ++i) collectSubtree(*o.child(i), out);
+}
+}  // namespace
+
+void Scene::destroyNow(SceneObject& object) {
+    if (object.removed_) return;
+    std::vector<SceneObject*> subtree;
+    collectSubtree(object, subtree);
+    object.removed_ = true;
+    object.refreshHierarchy(false);
+    for (auto* o : subtree) {
+        o->removed_ = true;
+        for (auto* b : o->getAll<Behaviour>())
+            if (b->created_) b->onDestroy();
+    }
+    auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
+    std::erase(siblings, &object);
+}
+
+void Scene::unload() {
+    if (unloading_) return;
+    unloading_ = true;
+    if (live_) {
+        std::vector<SceneObject*> all;
+        auto roots = roots_;
+        for (auto* r : roots) collectSubtree(*r, all);
+        for (auto* r : roots) {
+            r->removed_ = true;
+            r->refreshHierarchy(false);
+        }
+        for (auto* o : all) {
+            o->removed_ = true;
+            for (auto* b : o->getAll<Behaviour>())
+                if (b->created_) b->onDestroy();
+        }
+    }
+    sequences_.stopAll();
+    live_ = false;
+}
+
+}  // namespace vanride

@@ -1,0 +1,102 @@
+#include "platform/SceneObject.h"
+
+#include <algorithm>
+
+#include "engine/Scene.h"
+
+namespace vanride {
+
+SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
+
+SceneObject::~SceneObject() = default;
+
+void SceneObject::setActive(bool active) {
+    if (activeSelf_ == active) return;
+    activeSelf_ = active;
+    refreshHierarchy(parent_ ? parent_->activeInHierarchy_ : !removed_);
+}
+
+void SceneObject::refreshHierarchy(bool parentActive) {
+    bool now = parentActive && activeSelf_ && !removed_;
+    if (now == activeInHierarchy_) return;
+    activeInHierarchy_ = now;
+    if (now) {
+        scene_->activated(*this);
+        // A hook above may have changed the children; walk a snapshot.
+        auto children = children_;
+        for (auto* c : children) c->refreshHierarchy(activeInHierarchy_);
+    } else {
+        auto children = children_;
+        for (auto* c : children) c->refreshHierarchy(false);
+        scene_->deactivated(*this);
+    }
+}
+
+Vec3 SceneObject::position() const {
+    if (!parent_) return localPosition_;
+    return parent_->position() + parent_->rotation().rotate(localPosition_);
+}
+
+Quat SceneObject::rotation() const {
+    if (!parent_) return localRotation_;
+    return parent_->rotation() * localRotation_;
+}
+
+void SceneObject::setPosition(Vec3 world) {
+    if (!parent_) {
+        localPosition_ = world;
+        return;
+    }
+    localPosition_ = parent_->rotation().conjugate().rotate(world - parent_->position());
+}
+
+void SceneObject::setRotation(Quat world) {
+    localRotation_ = parent_ ? parent_->rotation().conjugate() * world : world;
+}
+
+void SceneObject::rotate(Vec3 axis, float degrees) { localRotation_ = localRotation_ * Quat::axisAngle(axis, degrees); }
+
+void SceneObject::setParent(SceneObject* parent) {
+    if (parent == parent_ || parent == this) return;
+    for (auto* p = parent; p; p = p->parent_)
+        if (p == this) return;  // would make a loop
+    auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
+    std::erase(siblings, this);
+    parent_ = parent;
+    if (!removed_) (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+    refreshHierarchy(parent_ ? parent_->activeInHierarchy_ : !removed_);
+}
+
+SceneObject* SceneObject::child(std::size_t index) const {
+    return index < children_.size() ? children_[index] : nullptr;
+}
+
+SceneObject* SceneObject::findChild(std::string_view name) const {
+    for (auto* c : children_)
+        if (c->name_ == name) return c;
+    return nullptr;
+}
+
+SceneObject* SceneObject::find(std::string_view path) const {
+    const SceneObject* at = this;
+    while (at && !path.empty()) {
+        auto slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        at = at->findChild(part);
+        path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    }
+    return const_cast<SceneObject*>(at);
+}
+
+std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" + name_ : name_; }
+
+void SceneObject::remove(double delaySeconds) { scene_->scheduleRemoval(*this, delaySeconds); }
+
+void SceneObject::attach(std::unique_ptr<Component> component) {
+    component->object_ = this;
+    Component& ref = *component;
+    components_.push_back(std::move(component));
+    scene_->attached(*this, ref);
+}
+
+}  // namespace vanride

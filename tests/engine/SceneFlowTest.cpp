@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/AdService.h"
+#include "platform/SceneManager.h"
+#include "platform/Time.h"
+#include "support/TestWorld.h"
+
+namespace vanride {
+namespace {
+
+using test::TestWorld;
+
+std::vector<std::string> journal;
+
+// Publishes itself like the game's controllers do, and notes its hooks.
+class Probe : public Behaviour {
+public:
+    static inline Probe* Instance = nullptr;
+    static inline int survivesLoads = 0;  // a static the game keeps across scenes
+    std::string label = "probe";
+
+    void onCreate() override {
+        Instance = this;
+        journal.push_back(label + " create");
+    }
+    void onEnable() override { journal.push_back(label + " enable"); }
+    void onStart() override { journal.push_back(label + " start"); }
+    void onDisable() override { journal.push_back(label + " disable"); }
+    void onDestroy() override {
+        if (Instance == this) Instance = nullptr;
+        journal.push_back(label + " destroy");
+    }
+    TimedSequence later() {
+        co_await seconds(10);
+        journal.push_back(label + " late step");
+    }
+};
+
+class SceneFlow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        journal.clear();
+        Probe::Instance = nullptr;
+        w.addScene(0, "Boot", [](Scene& s) {
+            s.create("probe").add<Probe>().label = "boot";
+            return true;
+        });
+        w.addScene(1, "MainMenu", [](Scene& s) {
+            s.create("probe").add<Probe>().label = "menu";
+            return true;
+        });
+        w.addScene(3, "Broken", [](Scene&) { return false; });
+    }
+    TestWorld w;
+};
+
+TEST_F(SceneFlow, ALoadHappensAtTheEndOfTheFrameAndReachesTheSameSceneByIndexOrName) {
+    SceneManager::loadScene("MainMenu");
+    EXPECT_EQ(SceneManager::activeSceneName(), "Test");
+    w.frame();
+    EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu");
+    EXPECT_EQ(SceneManager::activeSceneIndex(), 1);
+    SceneManager::loadScene(0);
+    SceneManager::loadScene(1);  // the last request of a frame wins
+    w.frame();
+    EXPECT_EQ(SceneManager::activeSceneIndex(), 1);
+    EXPECT_EQ(w.log().matching("Loading scene 1 \"MainMenu\"").size(), 2u);
+}
+
+TEST_F(SceneFlow, HooksRunInOrderAndTheOldSceneIsUnloadedBeforeTheNewOneWakes) {
+    w.engine().scenes().loadNow(0);
+    w.frame();
+    SceneManager::loadScene(1);
+    w.frame();
+    w.frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"boot create", "boot enable", "boot start", "boot disable",
+                                                 "boot destroy", "menu create", "menu enable", "menu start"}));
+    ASSERT_NE(Probe::Instance, nullptr);
+    EXPECT_EQ(Probe::Instance->label, "menu");
+}
+
+TEST_F(SceneFlow, LoadingASceneEndsTheOldScenesSequencesAndKeepsStatics) {
+    w.engine().scenes().loadNow(0);
+    Probe::survivesLoads = 41;
+    Probe::Instance->startSequence(Probe::Instance->later());
+    SceneManager::loadScene(1);
+    w.frame();
+    ++Probe::survivesLoads;
+    w.runFor(20);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "boot late step"), 0);
+    EXPECT_EQ(w.scene().sequences().liveCount(), 0u);
+    EXPECT_EQ(Probe::survivesLoads, 42);
+}
+
+TEST_F(SceneFlow, ASceneThatFailsToBuildLeavesTheCurrentOne) {
+    w.engine().scenes().loadNow(1);
+    SceneManager::loadScene(3);
+    w.frame();
+    EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu");
+    EXPECT_TRUE(w.log().contains("Scene 3 \"Broken\" could not be loaded"));
+    SceneManager::loadScene("Nowhere");
+    w.frame();
+    EXPECT_TRUE(w.log().contains("No scene named \"Nowhere\""));
+    EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu");
+}
+
+TEST_F(SceneFlow, ABackgroundLoadWaitsForItsActivationGate) {
+    auto op = SceneManager::loadSceneAsync("MainMenu");
+    op->allowSceneActivation = false;
+    w.runFor(1);
+    EXPECT_EQ(SceneManager::activeSceneName(), "Test");
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    EXPECT_FALSE(op->isDone());
+    op->allowSceneActivation = true;
+    w.frame();
+    EXPECT_TRUE(op->isDone());
+    EXPECT_EQ(SceneManager::activeSceneName(), "MainMenu");
+}
+
+TEST_F(SceneFlow, RemovingThePublishedObjectClearsItsInstance) {
+    w.engine().scenes().loadNow(1);
+    ASSERT_NE(Probe::Instance, nullptr);
+    Probe::Instance->object().remove();
+    w.frame();
+    EXPECT_EQ(Probe::Instance, nullptr);
+}
+
+TEST_F(SceneFlow, QueuedCallbacksRunAtTheEndOfTheFrameAndDieWithTheirScene) {
+    int ran = 0;
+    MainThread::post([&] { ++ran; });
+    EXPECT_EQ(ran, 0);
+    w.frame();
+    EXPECT_EQ(ran, 1);
+
+    MainThread::post([&] { ++ran; });
+    w.engine().scenes().loadNow(1);  // the scene it was queued for is gone
+    w.frame();
+    EXPECT_EQ(ran, 1);
+}
+
+TEST_F(SceneFlow, InactiveObjectsAreCreatedWhenFirstActivated) {
+    auto& o = w.object("late", nullptr, false);
+    auto& p = o.add<Probe>();
+    p.label = "late";
+    w.frame();
+    EXPECT_TRUE(journal.empty());
+    o.setActive(true);
+    w.frame();
+    EXPECT_EQ(journal, (std::vector<std::string>{"late create", "late enable", "late start"}));
+}
+
+TEST(SceneTransform, WorldPositionAndRotationComposeWithTheParent) {
+    TestWorld w;
+    auto& parent = w.object("parent");
+    auto& child = w.object("child", &parent);
+    parent.setPosition({10, 0, 0});
+    parent.setRotation(Quat::axisAngle({0, 1, 0}, 90));
+    child.setLocalPosition({0, 0, 1});
+    Vec3 p = child.position();
+    EXPECT_NEAR(p.x, 11, 1e-5);
+    EXPECT_NEAR(p.z, 0, 1e-5);
+    child.setPosition({0, 5, 0});
+    EXPECT_NEAR(child.position().y, 5, 1e-5);
+    EXPECT_NEAR(child.position().x, 0, 1e-4);
+    child.setRotation(Quat::identity());
+    Quat q = child.rotation();
+    EXPECT_NEAR(q.w, 1, 1e-5);
+    EXPECT_EQ(w.scene().find("parent/child"), &child);
+    EXPECT_EQ(child.path(), "parent/child");
+}
+
+}  // namespace
+}  // namespace vanride
