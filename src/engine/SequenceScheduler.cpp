@@ -107,9 +107,30 @@ void SequenceScheduler::resume(Id id) {
     if (h.done() || promise.stopRequested) free(static_cast<std::uint32_t>(id & 0xffffffffu));
 }
 
-void SequenceScheduler::push(std::vector<Timed>& heap, Timed t) {
-    heap.push_back(t);
-    std::push_heap(heap.begin(), heap.end(), [](const Timed& a, const Timed& b) { return later(a, b); });
+void SequenceScheduler::DeadlineQueue::push(Timed t) {
+    if (items_.size() == head_ || !later(items_.back(), t)) {
+        items_.push_back(t);
+        return;
+    }
+    auto at = std::upper_bound(items_.begin() + static_cast<std::ptrdiff_t>(head_), items_.end(), t,
+                               [](const Timed& a, const Timed& b) { return later(b, a); });
+    items_.insert(at, t);
+}
+
+bool SequenceScheduler::DeadlineQueue::dueBy(double now) const {
+    return head_ < items_.size() && items_[head_].deadline <= now + kEpsilon;
+}
+
+SequenceScheduler::Timed SequenceScheduler::DeadlineQueue::pop() {
+    Timed t = items_[head_++];
+    if (head_ == items_.size()) {
+        items_.clear();
+        head_ = 0;
+    } else if (head_ >= 256 && head_ * 2 >= items_.size()) {
+        items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+    return t;
 }
 
 void SequenceScheduler::wait(TimedSequence::Handle h, detail::WaitKind kind, double secs,
@@ -119,19 +140,17 @@ void SequenceScheduler::wait(TimedSequence::Handle h, detail::WaitKind kind, dou
     Id id = idOf(promise.slot);
     std::uint64_t order = ++order_;
     switch (kind) {
-        case detail::WaitKind::GameSeconds: push(gameQueue_, {gameNow_ + secs, order, id}); break;
-        case detail::WaitKind::RealSeconds: push(realQueue_, {realNow_ + secs, order, id}); break;
+        case detail::WaitKind::GameSeconds: gameQueue_.push({gameNow_ + secs, order, id}); break;
+        case detail::WaitKind::RealSeconds: realQueue_.push({realNow_ + secs, order, id}); break;
         case detail::WaitKind::NextFrame: frameQueue_.push_back({gameNow_, order, id}); break;
         case detail::WaitKind::Until: polled_.push_back({order, id, std::move(condition)}); break;
     }
 }
 
-void SequenceScheduler::collect(std::vector<Timed>& heap, double now, std::vector<Due>& due) {
-    auto cmp = [](const Timed& a, const Timed& b) { return later(a, b); };
-    while (!heap.empty() && heap.front().deadline <= now + kEpsilon) {
-        std::pop_heap(heap.begin(), heap.end(), cmp);
-        due.push_back({heap.back().deadline, heap.back().order, heap.back().id});
-        heap.pop_back();
+void SequenceScheduler::collect(DeadlineQueue& queue, double now, std::vector<Due>& due) {
+    while (queue.dueBy(now)) {
+        Timed t = queue.pop();
+        due.push_back({t.deadline, t.order, t.id});
     }
 }
 
@@ -140,12 +159,25 @@ void SequenceScheduler::resumeDue(double gameTime, double realTime) {
     realNow_ = realTime;
     if (live_ == 0) return;
     due_.clear();
+    // Each source comes out in (deadline, order) order already; merge the runs.
+    auto byDeadline = [](const Due& a, const Due& b) {
+        return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
+    };
+    auto merged = [&](std::size_t from) {
+        if (from > 0 && from < due_.size())
+            std::inplace_merge(due_.begin(), due_.begin() + static_cast<std::ptrdiff_t>(from), due_.end(), byDeadline);
+    };
     collect(gameQueue_, gameTime, due_);
+    std::size_t mark = due_.size();
     collect(realQueue_, realTime, due_);
+    merged(mark);
+    mark = due_.size();
     for (const Timed& t : frameQueue_) due_.push_back({t.deadline, t.order, t.id});
     frameQueue_.clear();
+    merged(mark);
     // Conditions are asked once a frame, in the order they were set.
     if (!polled_.empty()) {
+        mark = due_.size();
         std::vector<Polled> waiting;
         waiting.swap(polled_);
         for (auto& p : waiting) {
@@ -155,11 +187,8 @@ void SequenceScheduler::resumeDue(double gameTime, double realTime) {
             else
                 polled_.push_back(std::move(p));
         }
+        merged(mark);
     }
-    if (due_.size() > 1)
-        std::sort(due_.begin(), due_.end(), [](const Due& a, const Due& b) {
-            return a.deadline != b.deadline ? a.deadline < b.deadline : a.order < b.order;
-        });
     // Resuming may queue new waits (due next frame at the earliest) and may
     // start or stop others; `due_` is a snapshot.
     std::vector<Due> batch;

@@ -60,18 +60,31 @@ private:
         Id id;
     };
 
+    // Waits in (deadline, order) order. Most new waits end after every wait
+    // already queued, so they append; the earliest leaves from the front.
+    class DeadlineQueue {
+    public:
+        void push(Timed t);
+        bool dueBy(double now) const;
+        Timed pop();
+        void clear() { items_.clear(); head_ = 0; }
+
+    private:
+        std::vector<Timed> items_;
+        std::size_t head_ = 0;
+    };
+
     Id idOf(std::uint32_t slot) const { return (Id{slots_[slot].generation} << 32) | slot; }
     Slot* slotOf(Id id);
     const Slot* slotOf(Id id) const;
     void resume(Id id);
     void free(std::uint32_t slot);
-    static void push(std::vector<Timed>& heap, Timed t);
-    static void collect(std::vector<Timed>& heap, double now, std::vector<Due>& due);
+    static void collect(DeadlineQueue& queue, double now, std::vector<Due>& due);
 
     std::vector<Slot> slots_;
     std::vector<std::uint32_t> freeSlots_;
-    std::vector<Timed> gameQueue_;
-    std::vector<Timed> realQueue_;
+    DeadlineQueue gameQueue_;
+    DeadlineQueue realQueue_;
     std::vector<Timed> frameQueue_;
     std::vector<Polled> polled_;
     std::vector<Due> due_;  // reused between frames

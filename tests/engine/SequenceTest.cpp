@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -99,6 +101,20 @@ INSTANTIATE_TEST_SUITE_P(Frames, SequenceDeadline,
                                            DeadlineCase{1.0 / 60, 0, 1.0 / 60},  // zero: next frame
                                            DeadlineCase{0.5, 0.1, 0.5},
                                            DeadlineCase{1.0 / 60, 37.4, 37.4}));
+
+TEST(TimedSequence, SequencesResumeInDeadlineOrderWhateverOrderTheyStarted) {
+    TestWorld w;
+    auto& r = w.object("r").add<Recorder>();
+    for (double s : {3.0, 1.0, 2.0, 1.0, 0.5}) r.startSequence(r.waitGame(s));
+    w.runFor(4);
+    std::vector<double> resumed;
+    for (auto& e : r.events)
+        if (e.first == "resumed") resumed.push_back(e.second);
+    ASSERT_EQ(resumed.size(), 5u);
+    EXPECT_TRUE(std::is_sorted(resumed.begin(), resumed.end()));
+    EXPECT_NEAR(resumed.front(), 0.5, 1e-9);
+    EXPECT_NEAR(resumed.back(), 3.0, 1e-9);
+}
 
 TEST(TimedSequence, RealTimeWaitsFollowTheRealClock) {
     TestWorld w;

@@ -1,0 +1,170 @@
+#include "app/App.h"
+
+#include <fmt/format.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <thread>
+
+#include "app/GameClasses.h"
+#include "engine/ClassRegistry.h"
+#include "engine/Content.h"
+#include "engine/DataPaths.h"
+#include "engine/Engine.h"
+#include "engine/SimulatedAdService.h"
+#include "engine/SqlitePrefsStore.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+
+#ifndef VANRIDE_CONTENT_DIR
+#define VANRIDE_CONTENT_DIR "content"
+#endif
+#ifndef VANRIDE_VERSION
+#define VANRIDE_VERSION "0"
+#endif
+
+namespace vanride {
+
+namespace {
+
+std::atomic<bool> stopRequested{false};
+
+const char* kindName(PrefsKind kind) {
+    switch (kind) {
+        case PrefsKind::Int: return "int";
+        case PrefsKind::Float: return "float";
+        case PrefsKind::String: return "string";
+    }
+    return "?";
+}
+
+// Tabs and line breaks inside a stored string would break the one-line,
+// tab-separated listing; they are shown escaped.
+std::string printable(std::string_view text) {
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+            case '\t': out += "\\t"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\\': out += "\\\\"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+void printPrefs(const PrefsStore& store, std::ostream& out) {
+    for (const auto& e : store.entries()) {
+        std::string value;
+        switch (e.kind()) {
+            case PrefsKind::Int: value = std::to_string(std::get<std::int32_t>(e.value)); break;
+            case PrefsKind::Float: value = fmt::format("{}", std::get<float>(e.value)); break;
+            case PrefsKind::String: value = printable(std::get<std::string>(e.value)); break;
+        }
+        out << printable(e.key) << '\t' << kindName(e.kind()) << '\t' << value << '\n';
+    }
+}
+
+std::filesystem::path executableDir() {
+    std::error_code ec;
+    auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::filesystem::path{} : exe.parent_path();
+}
+
+}  // namespace
+
+void App::requestStop() { stopRequested = true; }
+
+std::filesystem::path App::contentDir(const CommandLine& line) {
+    if (line.contentDir) return *line.contentDir;
+    if (const char* env = std::getenv("VANRIDE_CONTENT"); env && *env) return env;
+    // An installed game keeps its content beside the program.
+    auto installed = executableDir() / ".." / "share" / "vanride" / "content";
+    std::error_code ec;
+    if (std::filesystem::exists(installed / "build.json", ec)) return installed;
+    return VANRIDE_CONTENT_DIR;
+}
+
+int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
+    if (line.help) {
+        out << CommandLine::usage();
+        return 0;
+    }
+    if (line.version) {
+        out << "vanride " << VANRIDE_VERSION << '\n';
+        return 0;
+    }
+
+    ClassRegistry classes;
+    addGameClasses(classes);
+    const auto content = contentDir(line);
+
+    if (line.checkContent) return checkContent(content, classes, out) == 0 ? 0 : 1;
+
+    std::filesystem::path prefsFile = line.prefsPath ? std::filesystem::path(*line.prefsPath) : defaultPrefsPath();
+    std::unique_ptr<PrefsStore> store = SqlitePrefsStore::open(prefsFile);
+    PrefsStore::setInstance(store.get());
+    struct StoreGuard {
+        std::unique_ptr<PrefsStore>& store;
+        ~StoreGuard() {
+            PrefsStore::setInstance(nullptr);
+            store.reset();  // closing commits
+        }
+    } storeGuard{store};
+
+    if (line.printPrefs) {
+        printPrefs(*store, out);
+        return 0;
+    }
+
+    Device& device = Device::instance();
+    if (line.memoryMB) device.setSystemMemoryMB(*line.memoryMB);
+    if (line.offline) device.setInternetOverride(false);
+    device.setOpenUrlEnabled(!line.headless);
+
+    std::unique_ptr<SimulatedAdService> ads;
+    if (line.adsPresent) {
+        SimulatedAdService::Settings settings;
+        settings.offline = line.offline;
+        ads = std::make_unique<SimulatedAdService>(settings);
+        AdService::setInstance(ads.get());
+    }
+    struct AdsGuard {
+        ~AdsGuard() { AdService::setInstance(nullptr); }
+    } adsGuard;
+
+    if (!line.headless) err << "vanride: no window front end yet; running headless\n";
+
+    int code = 0;
+    {
+        Engine engine;
+        if (!addContentScenes(content, classes, engine.scenes())) return 1;
+        if (!engine.scenes().loadNow(0)) {
+            err << "vanride: the boot scene could not be loaded from " << content.string() << '\n';
+            return 1;
+        }
+        const double frame = engine.options().frameSeconds;
+        // Without a time limit the headless game keeps the pace of the wall clock.
+        const bool paced = !line.seconds;
+        auto next = std::chrono::steady_clock::now();
+        while (!stopRequested && !device.quitRequested()) {
+            if (line.seconds && engine.time() + 1e-9 >= *line.seconds) break;
+            if (ads) ads->update();
+            engine.frame();
+            if (paced) {
+                next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                    std::chrono::duration<double>(frame));
+                std::this_thread::sleep_until(next);
+            }
+        }
+        if (device.quitRequested()) Log::info("Quit");
+    }
+    if (!store->save()) code = 1;
+    return code;
+}
+
+}  // namespace vanride

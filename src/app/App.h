@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <iosfwd>
+
+#include "app/CommandLine.h"
+
+namespace vanride {
+
+// One run of the game from a parsed command line: opens the store, sets up
+// the device facts and the ad service, loads the content and runs frames.
+// Returns the process exit code.
+class App {
+public:
+    static int run(const CommandLine& line, std::ostream& out, std::ostream& err);
+    static std::filesystem::path contentDir(const CommandLine& line);
+
+    // Asks a running game to stop at the end of its frame (signals).
+    static void requestStop();
+};
+
+}  // namespace vanride

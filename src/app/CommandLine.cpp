@@ -1,0 +1,122 @@
+#include "app/CommandLine.h"
+
+#include <fmt/format.h>
+
+#include <charconv>
+#include <cmath>
+
+namespace vanride {
+
+namespace {
+
+template <class T>
+std::optional<T> number(std::string_view text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc{} || ptr != end) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+CommandLine::Result CommandLine::parse(const std::vector<std::string_view>& args) {
+    CommandLine line;
+    auto fail = [](std::string message) { return Result{std::nullopt, std::move(message)}; };
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string_view arg = args[i];
+        std::string_view value;
+        bool hasValue = false;
+        // "--option=value" and "--option value" both work.
+        if (auto eq = arg.find('='); arg.starts_with("--") && eq != std::string_view::npos) {
+            value = arg.substr(eq + 1);
+            arg = arg.substr(0, eq);
+            hasValue = true;
+        }
+        auto needValue = [&]() -> bool {
+            if (hasValue) return true;
+            if (i + 1 >= args.size()) return false;
+            value = args[++i];
+            hasValue = true;
+            return true;
+        };
+        auto noValue = [&] { return !hasValue; };
+
+        if (arg == "--help" || arg == "-h") {
+            if (!noValue()) return fail(fmt::format("option {} takes no value", arg));
+            line.help = true;
+        } else if (arg == "--version") {
+            if (!noValue()) return fail(fmt::format("option {} takes no value", arg));
+            line.version = true;
+        } else if (arg == "--headless") {
+            if (!noValue()) return fail("option --headless takes no value");
+            line.headless = true;
+        } else if (arg == "--print-prefs") {
+            if (!noValue()) return fail("option --print-prefs takes no value");
+            line.printPrefs = true;
+        } else if (arg == "--check-content") {
+            if (!noValue()) return fail("option --check-content takes no value");
+            line.checkContent = true;
+        } else if (arg == "--offline") {
+            if (!noValue()) return fail("option --offline takes no value");
+            line.offline = true;
+        } else if (arg == "--seconds") {
+            if (!needValue()) return fail("option --seconds needs a number of seconds");
+            auto s = number<double>(value);
+            if (!s || !std::isfinite(*s) || *s < 0)
+                return fail(fmt::format("--seconds: '{}' is not a number of seconds (0 or more)", value));
+            line.seconds = *s;
+        } else if (arg == "--prefs") {
+            if (!needValue() || value.empty()) return fail("option --prefs needs a file path");
+            line.prefsPath = std::string(value);
+        } else if (arg == "--content") {
+            if (!needValue() || value.empty()) return fail("option --content needs a folder");
+            line.contentDir = std::string(value);
+        } else if (arg == "--ads") {
+            if (!needValue()) return fail("option --ads needs 'present' or 'absent'");
+            if (value == "present")
+                line.adsPresent = true;
+            else if (value == "absent")
+                line.adsPresent = false;
+            else
+                return fail(fmt::format("--ads: '{}' is neither 'present' nor 'absent'", value));
+        } else if (arg == "--memory-mb") {
+            if (!needValue()) return fail("option --memory-mb needs a number of megabytes");
+            auto mb = number<int>(value);
+            if (!mb || *mb <= 0) return fail(fmt::format("--memory-mb: '{}' is not a positive whole number", value));
+            line.memoryMB = *mb;
+        } else {
+            return fail(fmt::format("unknown option '{}'", args[i]));
+        }
+    }
+    return {line, {}};
+}
+
+std::string CommandLine::usage() {
+    return R"(Usage: vanride [options]
+
+Drive a passenger van through five levels: pick passengers up, drive them
+past the zoo, drop them off, earn cash.
+
+Options:
+  --headless          run without a window, on a virtual clock, as fast as it can
+  --seconds S         stop after S seconds of game time
+  --prefs PATH        keep the player's progress in PATH instead of the
+                      user's data folder
+  --print-prefs       print every stored key as key<TAB>kind<TAB>value, sorted,
+                      and exit
+  --check-content     check every scene file, print what is wrong and exit
+                      (non-zero when anything is)
+  --content DIR       read the scenes from DIR
+  --ads present|absent
+                      run with the simulated ad service or without any
+                      (default: present)
+  --offline           act as if the device had no internet connection
+  --memory-mb N       act as if the device had N MB of memory
+  --version           print the version and exit
+  -h, --help          print this help and exit
+)";
+}
+
+}  // namespace vanride

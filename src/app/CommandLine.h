@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vanride {
+
+// What the player or a script asked for on the command line.
+struct CommandLine {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    std::optional<double> seconds;  // stop after this much game time
+    std::optional<std::string> prefsPath;
+    std::optional<std::string> contentDir;
+    bool printPrefs = false;
+    bool checkContent = false;
+    bool adsPresent = true;
+    bool offline = false;
+    std::optional<int> memoryMB;
+
+    // Either the parsed line or the one-line reason it is wrong.
+    struct Result;
+    static Result parse(const std::vector<std::string_view>& args);
+    static std::string usage();
+};
+
+struct CommandLine::Result {
+    std::optional<CommandLine> line;
+    std::string error;
+};
+
+}  // namespace vanride

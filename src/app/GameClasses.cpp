@@ -1,0 +1,17 @@
+#include "app/GameClasses.h"
+
+#include "core/CoreClasses.h"
+#include "engine/BuiltinComponents.h"
+#include "gameplay/GameplayClasses.h"
+#include "menu/MenuClasses.h"
+
+namespace vanride {
+
+void addGameClasses(Catalog& catalog) {
+    addBuiltinComponents(catalog);
+    addCoreClasses(catalog);
+    addGameplayClasses(catalog);
+    addMenuClasses(catalog);
+}
+
+}  // namespace vanride

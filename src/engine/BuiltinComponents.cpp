@@ -1,0 +1,157 @@
+#include "engine/BuiltinComponents.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "platform/Animator.h"
+#include "platform/AudioSource.h"
+#include "platform/Button.h"
+#include "platform/Camera.h"
+#include "platform/ClipAnimation.h"
+#include "platform/Cutscene.h"
+#include "platform/Image.h"
+#include "platform/InputField.h"
+#include "platform/Light.h"
+#include "platform/MeshRenderer.h"
+#include "platform/PathFollower.h"
+#include "platform/RigidBody.h"
+#include "platform/RouteMover.h"
+#include "platform/Slider.h"
+#include "platform/TextLabel.h"
+#include "platform/TriggerVolume.h"
+#include "platform/VehicleCamera.h"
+#include "platform/VehicleController.h"
+#include "platform/VehicleRegistry.h"
+
+namespace vanride {
+
+namespace {
+
+// The platform's components carry no static describe (the game must not
+// see the binding machinery in them), so their field lists live here.
+template <class T, class Fn>
+void addBuiltin(Catalog& catalog, std::string_view name, Fn describe) {
+    ClassSpec spec;
+    spec.name = std::string(name);
+    spec.create = [](SceneObject& o) -> Component& { return o.add<T>(); };
+    spec.find = [](SceneObject& o) -> Component* { return o.get<T>(); };
+    Describe<T> d(spec.fields, &spec.handlers);
+    describe(d, spec.fields);
+    catalog.addClass(std::move(spec));
+}
+
+// A colour is a record {"r", "g", "b", "a"}; Color itself stays a plain
+// value type without a describe of its own.
+template <class T>
+FieldSpec colorField(std::string_view name, Color T::*member) {
+    FieldSpec spec;
+    spec.name = std::string(name);
+    spec.kind = FieldKind::Record;
+    spec.recordName = "Color";
+    spec.member = [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); };
+    Describe<Color> c(spec.recordFields, nullptr);
+    c.field("r", &Color::r);
+    c.field("g", &Color::g);
+    c.field("b", &Color::b);
+    c.field("a", &Color::a);
+    return spec;
+}
+
+}  // namespace
+
+void addBuiltinComponents(Catalog& catalog) {
+    addBuiltin<AudioSource>(catalog, "AudioSource", [](Describe<AudioSource>& d, auto&) {
+        d.field("clip", &AudioSource::clip);
+        d.field("loop", &AudioSource::loop);
+        d.field("playOnCreate", &AudioSource::playOnCreate);
+        d.field("volume", &AudioSource::volume);
+        d.handler("Play", &AudioSource::play);
+        d.handler("Pause", &AudioSource::pause);
+        d.handler("Stop", &AudioSource::stop);
+    });
+    addBuiltin<Animator>(catalog, "Animator", [](Describe<Animator>&, auto&) {});
+    addBuiltin<ClipAnimation>(catalog, "ClipAnimation", [](Describe<ClipAnimation>& d, auto&) {
+        d.field("clip", &ClipAnimation::clip);
+        d.handler("Play", &ClipAnimation::play);
+        d.handler("Stop", &ClipAnimation::stop);
+    });
+    addBuiltin<Camera>(catalog, "Camera", [](Describe<Camera>& d, auto&) {
+        d.field("farClip", &Camera::farClip);
+        d.field("nearClip", &Camera::nearClip);
+        d.field("fieldOfView", &Camera::fieldOfView);
+        d.field("main", &Camera::main);
+    });
+    addBuiltin<Light>(catalog, "Light", [](Describe<Light>& d, std::vector<FieldSpec>& fields) {
+        d.field("intensity", &Light::intensity);
+        d.field("shadows", &Light::shadows);
+        fields.push_back(colorField("color", &Light::color));
+    });
+    addBuiltin<MeshRenderer>(catalog, "MeshRenderer", [](Describe<MeshRenderer>& d, auto&) {
+        d.field("mesh", &MeshRenderer::mesh);
+        d.field("materials", &MeshRenderer::materials);
+    });
+    addBuiltin<RigidBody>(catalog, "RigidBody", [](Describe<RigidBody>& d, auto&) {
+        d.field("mass", &RigidBody::mass);
+        d.field("drag", &RigidBody::drag);
+        d.field("angularDrag", &RigidBody::angularDrag);
+        d.field("interpolation", &RigidBody::interpolation);
+        d.field("kinematic", &RigidBody::kinematic);
+        d.field("velocity", &RigidBody::velocity);
+    });
+    addBuiltin<VehicleController>(catalog, "VehicleController", [](Describe<VehicleController>& d, auto&) {
+        d.field("engineTorque", &VehicleController::engineTorque);
+        d.field("maxSpeed", &VehicleController::maxSpeed);
+        d.field("engineRunning", &VehicleController::engineRunning);
+        d.field("throttle", &VehicleController::throttle);
+        d.field("steering", &VehicleController::steering);
+    });
+    addBuiltin<VehicleCamera>(catalog, "VehicleCamera", [](Describe<VehicleCamera>& d, auto&) {
+        d.field("target", &VehicleCamera::target);
+        d.field("distance", &VehicleCamera::distance);
+        d.field("height", &VehicleCamera::height);
+    });
+    addBuiltin<VehicleRegistry>(catalog, "VehicleRegistry", [](Describe<VehicleRegistry>& d, auto&) {
+        d.field("activePlayerVehicle", &VehicleRegistry::activePlayerVehicle);
+        d.field("activeCamera", &VehicleRegistry::activeCamera);
+    });
+    addBuiltin<PathFollower>(catalog, "PathFollower", [](Describe<PathFollower>& d, auto&) {
+        d.field("path", &PathFollower::path);
+        d.field("speed", &PathFollower::speed);
+    });
+    addBuiltin<RouteMover>(catalog, "RouteMover", [](Describe<RouteMover>& d, auto&) {
+        d.field("route", &RouteMover::route);
+        d.field("speed", &RouteMover::speed);
+    });
+    addBuiltin<TriggerVolume>(catalog, "TriggerVolume", [](Describe<TriggerVolume>& d, auto&) {
+        d.field("size", &TriggerVolume::size);
+    });
+    // Cutscene::duration is a double, which fields cannot hold yet; the
+    // timeline's length comes from the timeline itself.
+    addBuiltin<Cutscene>(catalog, "Cutscene", [](Describe<Cutscene>& d, auto&) {
+        d.field("timeline", &Cutscene::timeline);
+    });
+    addBuiltin<TextLabel>(catalog, "TextLabel", [](Describe<TextLabel>& d, std::vector<FieldSpec>& fields) {
+        d.field("text", &TextLabel::text);
+        fields.push_back(colorField("color", &TextLabel::color));
+        d.field("fontSize", &TextLabel::fontSize);
+    });
+    addBuiltin<Button>(catalog, "Button", [](Describe<Button>& d, auto&) {
+        d.field("interactable", &Button::interactable);
+    });
+    addBuiltin<Slider>(catalog, "Slider", [](Describe<Slider>& d, auto&) {
+        d.field("minValue", &Slider::minValue);
+        d.field("maxValue", &Slider::maxValue);
+    });
+    addBuiltin<InputField>(catalog, "InputField", [](Describe<InputField>& d, auto&) {
+        d.field("text", &InputField::text);
+        d.field("characterLimit", &InputField::characterLimit);
+    });
+    addBuiltin<Image>(catalog, "Image", [](Describe<Image>& d, std::vector<FieldSpec>& fields) {
+        d.field("sprite", &Image::sprite);
+        fields.push_back(colorField("color", &Image::color));
+        d.field("fillAmount", &Image::fillAmount);
+    });
+}
+
+}  // namespace vanride

@@ -1,0 +1,168 @@
+#include "engine/Content.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "engine/JsonText.h"
+#include "engine/SceneLoader.h"
+#include "platform/Log.h"
+
+namespace vanride {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+namespace {
+
+struct BuildScene {
+    int index;
+    std::string name;
+    std::string file;
+};
+
+// Messages name a file as "content/GamePlay.json": the content folder's own
+// name and the file, which is what a designer recognises.
+std::string labelFor(const fs::path& contentDir, std::string_view file) {
+    std::error_code ec;
+    fs::path dir = fs::absolute(contentDir, ec);
+    if (ec) dir = contentDir;
+    dir = dir.lexically_normal();
+    if (dir.filename().empty()) dir = dir.parent_path();
+    fs::path folder = dir.filename();
+    return (folder.empty() ? fs::path(std::string(file)) : folder / std::string(file)).generic_string();
+}
+
+bool readText(const fs::path& file, std::string& out) {
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad()) return false;
+    out = text.str();
+    return true;
+}
+
+std::vector<BuildScene> readBuild(const fs::path& contentDir, std::vector<std::string>& faults) {
+    std::string label = labelFor(contentDir, "build.json");
+    std::string text;
+    if (!readText(contentDir / "build.json", text)) {
+        faults.push_back(fmt::format("{}: cannot read the file", label));
+        return {};
+    }
+    auto root = JsonText::parse(text, label, faults);
+    if (!root) return {};
+    auto fault = [&](std::string_view where, std::string_view message) {
+        faults.push_back(where.empty() ? fmt::format("{}: {}", label, message)
+                                       : fmt::format("{}: {}: {}", label, where, message));
+    };
+    if (!root->is_object()) {
+        fault("", fmt::format("expected a JSON object at the top, got {}", JsonText::kindOf(*root)));
+        return {};
+    }
+    for (auto it = root->begin(); it != root->end(); ++it)
+        if (it.key() != "scenes") fault("", fmt::format("unknown key \"{}\"", it.key()));
+    auto scenes = root->find("scenes");
+    if (scenes == root->end() || !scenes->is_array() || scenes->empty()) {
+        fault("", "\"scenes\" must be a non-empty array");
+        return {};
+    }
+    std::vector<BuildScene> out;
+    std::set<std::string, std::less<>> names;
+    bool ok = true;
+    for (std::size_t i = 0; i < scenes->size(); ++i) {
+        const json& s = (*scenes)[i];
+        std::string where = fmt::format("scenes[{}]", i);
+        if (!s.is_object()) {
+            fault(where, fmt::format("expected a JSON object, got {}", JsonText::kindOf(s)));
+            ok = false;
+            continue;
+        }
+        for (auto it = s.begin(); it != s.end(); ++it)
+            if (it.key() != "index" && it.key() != "name" && it.key() != "file")
+                fault(where, fmt::format("unknown key \"{}\"", it.key()));
+        BuildScene scene{static_cast<int>(i), {}, {}};
+        // Scenes load by index and by name and both must reach the same
+        // scene, so the list is the build order itself.
+        auto index = s.find("index");
+        if (index == s.end() || !index->is_number_integer() || index->get<std::int64_t>() != static_cast<std::int64_t>(i)) {
+            fault(where, fmt::format("index must be {}, its place in the build order", i));
+            ok = false;
+        }
+        auto name = s.find("name");
+        if (name == s.end() || !name->is_string() || name->get<std::string>().empty()) {
+            fault(where, "name must be a non-empty string");
+            ok = false;
+        } else {
+            scene.name = name->get<std::string>();
+            if (!names.insert(scene.name).second) {
+                fault(where, fmt::format("scene name \"{}\" is used twice", scene.name));
+                ok = false;
+            }
+        }
+        auto file = s.find("file");
+        if (file == s.end() || !file->is_string() || file->get<std::string>().empty()) {
+            fault(where, "file must be a non-empty string");
+            ok = false;
+        } else {
+            scene.file = file->get<std::string>();
+            if (!SceneLoader::isContentPath(scene.file)) {
+                fault(where, fmt::format("file \"{}\" is not a path inside the content folder", scene.file));
+                ok = false;
+            }
+        }
+        out.push_back(std::move(scene));
+    }
+    if (!ok || !faults.empty()) return {};
+    return out;
+}
+
+}  // namespace
+
+bool addContentScenes(const fs::path& contentDir, const ClassRegistry& registry, SceneDirector& director) {
+    std::vector<std::string> faults;
+    auto scenes = readBuild(contentDir, faults);
+    if (!faults.empty() || scenes.empty()) {
+        for (const auto& f : faults) Log::error(f);
+        return false;
+    }
+    for (auto& s : scenes) {
+        fs::path file = contentDir / s.file;
+        std::string label = labelFor(contentDir, s.file);
+        const ClassRegistry* classes = &registry;
+        director.add(s.index, s.name, [classes, file, label](Scene& scene) {
+            SceneLoader loader(*classes);
+            auto faults = loader.loadFile(file, scene, label);
+            for (const auto& f : faults) Log::error(f);
+            return faults.empty();
+        });
+    }
+    return true;
+}
+
+int checkContent(const fs::path& contentDir, const ClassRegistry& registry, std::ostream& out) {
+    std::vector<std::string> faults;
+    auto scenes = readBuild(contentDir, faults);
+    SceneLoader loader(registry);
+    for (const auto& s : scenes) {
+        Scene scene(s.name, s.index);
+        auto found = loader.loadFile(contentDir / s.file, scene, labelFor(contentDir, s.file));
+        faults.insert(faults.end(), found.begin(), found.end());
+    }
+    for (const auto& f : faults) out << f << '\n';
+    if (faults.empty())
+        out << fmt::format("content ok: {} scene{}\n", scenes.size(), scenes.size() == 1 ? "" : "s");
+    else
+        out << fmt::format("content has {} fault{}\n", faults.size(), faults.size() == 1 ? "" : "s");
+    return static_cast<int>(faults.size());
+}
+
+}  // namespace vanride

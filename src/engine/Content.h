@@ -1,0 +1,24 @@
+#pragma once
+
+#include <filesystem>
+#include <ostream>
+
+#include "engine/ClassRegistry.h"
+#include "engine/SceneDirector.h"
+
+namespace vanride {
+
+// The build of the game: content/build.json lists the scene files in build
+// order, {"scenes": [{"index": 0, "name": "Boot", "file": "Boot.json"}, ...]}.
+
+// Registers a builder per scene that loads its file when the scene is
+// loaded and logs each fault as an error. The registry must outlive the
+// director. False, with the faults logged, when build.json is bad.
+bool addContentScenes(const std::filesystem::path& contentDir, const ClassRegistry& registry, SceneDirector& director);
+
+// Loads every scene of the build into a throwaway scene and prints every
+// fault, one a line; "content ok: 3 scenes" when there is none. Returns the
+// number of faults.
+int checkContent(const std::filesystem::path& contentDir, const ClassRegistry& registry, std::ostream& out);
+
+}  // namespace vanride

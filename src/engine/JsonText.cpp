@@ -1,0 +1,159 @@
+#include "engine/JsonText.h"
+
+#include <set>
+
+#include <fmt/format.h>
+
+namespace vanride {
+
+using json = nlohmann::json;
+
+namespace {
+
+// Line and column (1-based, in bytes) of the character the parser stopped
+// at. The parser's position is one past the last character it read, and it
+// has often read the whitespace after a bad token, so step back onto the
+// token itself.
+std::pair<std::size_t, std::size_t> lineColumn(std::string_view text, std::size_t position) {
+    std::size_t at = position > 0 ? position - 1 : 0;
+    if (at > text.size()) at = text.size();
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (at > 0 && at < text.size() && blank(text[at])) --at;
+    std::size_t line = 1;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i)
+        if (text[i] == '\n') {
+            ++line;
+            lineStart = i + 1;
+        }
+    return {line, at - lineStart + 1};
+}
+
+// The parser's own text is "[json.exception...] parse error at ...: syntax
+// error while parsing value - invalid literal; last read: '...'; expected
+// ..."; keep only what went wrong and what was expected.
+std::string reason(std::string_view what) {
+    std::string s(what);
+    if (auto dash = s.find(" - "); dash != std::string::npos) s = s.substr(dash + 3);
+    if (auto lastRead = s.find("; last read: '"); lastRead != std::string::npos) {
+        auto end = s.find("'; ", lastRead + 14);
+        if (end != std::string::npos)
+            s.erase(lastRead, end + 1 - lastRead);
+        else
+            s.erase(lastRead);
+    } else if (s.starts_with("last read: '")) {
+        auto end = s.find("'; ");
+        s = end == std::string::npos ? std::string("invalid input") : s.substr(end + 3);
+    }
+    return s;
+}
+
+// Walks the file once to find syntax errors and keys given twice; the tree
+// itself is built afterwards by the ordinary parse.
+class Checker : public json::json_sax_t {
+public:
+    Checker(std::string_view text, std::string_view label, std::vector<std::string>& faults)
+        : text_(text), label_(label), faults_(faults) {}
+
+    bool syntaxOk() const { return syntaxOk_; }
+
+    bool null() override { return value(); }
+    bool boolean(bool) override { return value(); }
+    bool number_integer(number_integer_t) override { return value(); }
+    bool number_unsigned(number_unsigned_t) override { return value(); }
+    bool number_float(number_float_t, const string_t&) override { return value(); }
+    bool string(string_t&) override { return value(); }
+    bool binary(binary_t&) override { return value(); }
+    bool start_object(std::size_t) override {
+        value();
+        frames_.push_back({true, {}, {}, 0});
+        return true;
+    }
+    bool key(string_t& k) override {
+        Frame& f = frames_.back();
+        if (!f.keys.insert(k).second)
+            faults_.push_back(fmt::format("{}: duplicate key \"{}\" in {}", label_, k, pointer()));
+        f.key = k;
+        return true;
+    }
+    bool end_object() override {
+        frames_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override {
+        value();
+        frames_.push_back({false, {}, {}, 0});
+        return true;
+    }
+    bool end_array() override {
+        frames_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
+        auto [line, column] = lineColumn(text_, position);
+        faults_.push_back(
+            fmt::format("{}: syntax error at line {}, column {}: {}", label_, line, column, reason(ex.what())));
+        syntaxOk_ = false;
+        return false;
+    }
+
+private:
+    struct Frame {
+        bool object;
+        std::set<std::string, std::less<>> keys;
+        std::string key;
+        std::size_t next;  // arrays: index of the next element
+    };
+    // Called before each value: an array counts its elements.
+    bool value() {
+        if (!frames_.empty() && !frames_.back().object) ++frames_.back().next;
+        return true;
+    }
+    // Where the current object sits, as "/objects/2/components/0".
+    std::string pointer() const {
+        std::string out;
+        for (std::size_t i = 0; i + 1 < frames_.size(); ++i) {
+            const Frame& f = frames_[i];
+            out += '/';
+            out += f.object ? f.key : std::to_string(f.next - 1);
+        }
+        return out.empty() ? std::string("/") : out;
+    }
+
+    std::string_view text_;
+    std::string_view label_;
+    std::vector<std::string>& faults_;
+    std::vector<Frame> frames_;
+    bool syntaxOk_ = true;
+};
+
+}  // namespace
+
+std::optional<json> JsonText::parse(std::string_view text, std::string_view label, std::vector<std::string>& faults) {
+    std::size_t before = faults.size();
+    Checker checker(text, label, faults);
+    json::sax_parse(text.begin(), text.end(), &checker, json::input_format_t::json, true, true);
+    if (!checker.syntaxOk() || faults.size() != before) return std::nullopt;
+    json value = json::parse(text.begin(), text.end(), nullptr, false, true);
+    if (value.is_discarded()) {
+        faults.push_back(fmt::format("{}: syntax error", label));
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::string_view JsonText::kindOf(const json& value) {
+    switch (value.type()) {
+        case json::value_t::null: return "null";
+        case json::value_t::boolean: return "a boolean";
+        case json::value_t::number_integer:
+        case json::value_t::number_unsigned: return "an integer";
+        case json::value_t::number_float: return "a decimal number";
+        case json::value_t::string: return "a string";
+        case json::value_t::array: return "an array";
+        case json::value_t::object: return "a JSON object";
+        default: return "an unreadable value";
+    }
+}
+
+}  // namespace vanride

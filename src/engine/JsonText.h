@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace vanride {
+
+// Reads the engine's JSON files (scenes, the build list) without throwing.
+// Comments are allowed, as designers annotate content. A syntax error is
+// reported with its line and column; a key given twice in one object (which
+// a plain parse would silently resolve to the last value) is a fault too.
+class JsonText {
+public:
+    // Faults go to `faults` as "<label>: ..."; nullopt when there is any.
+    static std::optional<nlohmann::json> parse(std::string_view text, std::string_view label,
+                                               std::vector<std::string>& faults);
+
+    // "a string", "an integer", "a JSON object", ... for messages.
+    static std::string_view kindOf(const nlohmann::json& value);
+};
+
+}  // namespace vanride

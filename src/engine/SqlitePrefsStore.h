@@ -1,0 +1,73 @@
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/PrefsStore.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace vanride {
+
+// The player's store in one SQLite file. Every value is kept in memory, so
+// reads never touch the disk and writes are visible at once; save() writes
+// the keys changed since the last successful save in one durable
+// transaction, and destroying the store (closing the app) saves too.
+class SqlitePrefsStore : public PrefsStore {
+public:
+    // Opens or creates the store at `file`, creating its folders. A file that
+    // cannot be read as a store is moved aside to "<name>.corrupt-<UTC time>"
+    // and a fresh store starts in its place; when no file can be used at all
+    // the game still gets a store, one in memory. Either way one error line
+    // says what happened. Never fails.
+    static std::unique_ptr<PrefsStore> open(const std::filesystem::path& file);
+
+    SqlitePrefsStore(const SqlitePrefsStore&) = delete;
+    SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
+    ~SqlitePrefsStore() override;
+
+    std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const override;
+    float getFloat(std::string_view key, float fallback = 0) const override;
+    std::string getString(std::string_view key, std::string_view fallback = {}) const override;
+    void setInt(std::string_view key, std::int32_t value) override;
+    void setFloat(std::string_view key, float value) override;
+    void setString(std::string_view key, std::string_view value) override;
+    bool hasKey(std::string_view key) const override;
+    void deleteKey(std::string_view key) override;
+    bool save() override;
+    std::vector<PrefsEntry> entries() const override;
+
+    const std::filesystem::path& file() const { return file_; }
+
+    struct CloseDatabase {
+        void operator()(sqlite3* db) const;
+    };
+    struct FinalizeStatement {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    using Database = std::unique_ptr<sqlite3, CloseDatabase>;
+    using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
+    using Values = std::map<std::string, PrefsEntry::ValueType, std::less<>>;
+
+private:
+    SqlitePrefsStore(std::filesystem::path file, Database db, Statement upsert, Statement remove,
+                     Values values);
+
+    void put(std::string_view key, PrefsEntry::ValueType value);
+    bool commit(std::string& error);
+
+    std::filesystem::path file_;
+    // Declared before the statements so that they are finalized first.
+    Database db_;
+    Statement upsert_;
+    Statement remove_;
+    Values values_;
+    // Keys written or deleted since the last successful save.
+    std::set<std::string, std::less<>> dirty_;
+};
+
+}  // namespace vanride
