@@ -1,0 +1,137 @@
+// Runs the built program as a player or a script would.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/SqlitePrefsStore.h"
+
+namespace {
+
+struct Run {
+    int code;
+    std::string output;  // stdout and stderr together
+};
+
+std::string app() {
+    const char* path = std::getenv("VANRIDE_APP");
+    return path ? path : "";
+}
+
+// The arguments here are the test's own constants, quoted for the shell.
+Run run(const std::string& args) {
+    std::string command = "'" + app() + "' " + args + " 2>&1";
+    Run r{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) r.output += buffer.data();
+    int status = pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+class AppRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (app().empty()) GTEST_SKIP() << "VANRIDE_APP is not set (run through ctest)";
+        dir = std::filesystem::temp_directory_path() /
+              ("vanride-app-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        prefs = (dir / "prefs.sqlite").string();
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir;
+    std::string prefs;
+};
+
+TEST_F(AppRun, BootsThroughTheSplashIntoTheMenuAtSixSeconds) {
+    auto r = run("--headless --seconds 7 --prefs '" + prefs + "'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("2.000 info Ads: show banner slot 3"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("6.000 info Loading scene 1 \"MainMenu\""), std::string::npos) << r.output;
+}
+
+TEST_F(AppRun, WithoutAdsNothingOfThemIsLogged) {
+    auto r = run("--headless --seconds 7 --ads absent --prefs '" + prefs + "'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_EQ(r.output.find("Ads:"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("6.000 info Loading scene 1 \"MainMenu\""), std::string::npos) << r.output;
+}
+
+TEST_F(AppRun, ABadOptionIsOneLineAndExitCodeTwo) {
+    auto r = run("--seconds soon");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.output, "vanride: --seconds: 'soon' is not a number of seconds (0 or more) (see vanride --help)\n");
+}
+
+TEST_F(AppRun, HelpListsTheOptions) {
+    auto r = run("--help");
+    EXPECT_EQ(r.code, 0);
+    for (const char* option : {"--headless", "--seconds", "--prefs", "--print-prefs", "--check-content", "--ads",
+                               "--offline", "--memory-mb", "--help"})
+        EXPECT_NE(r.output.find(option), std::string::npos) << option;
+}
+
+TEST_F(AppRun, WithoutHeadlessItSaysThereIsNoWindowAndRunsHeadless) {
+    auto r = run("--seconds 1 --prefs '" + prefs + "'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("no window front end yet; running headless"), std::string::npos);
+}
+
+TEST_F(AppRun, TheShippedContentChecksClean) {
+    auto r = run("--check-content");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("content ok"), std::string::npos);
+}
+
+TEST_F(AppRun, ABrokenSceneFileFailsTheCheckWithItsName) {
+    auto content = dir / "content";
+    std::filesystem::create_directories(content);
+    std::ofstream(content / "build.json") << R"({"scenes":[{"index":0,"name":"Boot","file":"Boot.json"}]})";
+    std::ofstream(content / "Boot.json") << R"({"name":"Boot","objects":[{"name":"S","components":[{"type":"Nope"}]}]})";
+    auto r = run("--check-content --content '" + content.string() + "'");
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.output.find("Boot.json"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("Nope"), std::string::npos) << r.output;
+}
+
+TEST_F(AppRun, PrintPrefsListsEveryKeySortedWithItsKind) {
+    auto empty = run("--print-prefs --prefs '" + prefs + "'");
+    EXPECT_EQ(empty.code, 0);
+    EXPECT_EQ(empty.output, "");
+    {
+        auto store = vanride::SqlitePrefsStore::open(prefs);
+        store->setInt("TotalCash", 1500);
+        store->setString("PlayerName", "Ana\tB");
+        store->setFloat("MusicVolume", 0.5f);
+        store->setInt("Levels0", 1);
+    }  // closing commits
+    auto r = run("--print-prefs --prefs '" + prefs + "'");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.output,
+              "Levels0\tint\t1\n"
+              "MusicVolume\tfloat\t0.5\n"
+              "PlayerName\tstring\tAna\\tB\n"
+              "TotalCash\tint\t1500\n");
+}
+
+TEST_F(AppRun, ACorruptStoreIsMovedAsideAndTheGameGoesOn) {
+    std::ofstream(prefs) << "this is not a database, it is a shopping list";
+    auto r = run("--headless --seconds 1 --prefs '" + prefs + "'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    int asides = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        if (e.path().filename().string().find("corrupt") != std::string::npos) ++asides;
+    EXPECT_EQ(asides, 1) << r.output;
+}
+
+}  // namespace

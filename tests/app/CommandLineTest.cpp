@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandLine.h"
+
+namespace vanride {
+namespace {
+
+CommandLine::Result parse(std::vector<std::string_view> args) { return CommandLine::parse(args); }
+
+TEST(CommandLine, ParsesEveryOption) {
+    auto r = parse({"--headless", "--seconds", "7", "--prefs", "/tmp/x.sqlite", "--ads", "absent", "--offline",
+                    "--memory-mb=4000", "--content", "c"});
+    ASSERT_TRUE(r.line) << r.error;
+    EXPECT_TRUE(r.line->headless);
+    EXPECT_DOUBLE_EQ(*r.line->seconds, 7);
+    EXPECT_EQ(*r.line->prefsPath, "/tmp/x.sqlite");
+    EXPECT_FALSE(r.line->adsPresent);
+    EXPECT_TRUE(r.line->offline);
+    EXPECT_EQ(*r.line->memoryMB, 4000);
+    EXPECT_EQ(*r.line->contentDir, "c");
+}
+
+TEST(CommandLine, DefaultsRunWithAdsInAWindow) {
+    auto r = parse({});
+    ASSERT_TRUE(r.line);
+    EXPECT_FALSE(r.line->headless);
+    EXPECT_TRUE(r.line->adsPresent);
+    EXPECT_FALSE(r.line->seconds);
+}
+
+struct BadLine {
+    std::vector<std::string_view> args;
+    std::string error;
+};
+
+class CommandLineErrors : public ::testing::TestWithParam<BadLine> {};
+
+TEST_P(CommandLineErrors, NamesWhatIsWrong) {
+    auto r = CommandLine::parse(GetParam().args);
+    EXPECT_FALSE(r.line);
+    EXPECT_EQ(r.error, GetParam().error);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CommandLineErrors,
+    ::testing::Values(BadLine{{"--bogus"}, "unknown option '--bogus'"},
+                      BadLine{{"play"}, "unknown option 'play'"},
+                      BadLine{{"--seconds"}, "option --seconds needs a number of seconds"},
+                      BadLine{{"--seconds", "abc"}, "--seconds: 'abc' is not a number of seconds (0 or more)"},
+                      BadLine{{"--seconds", "-1"}, "--seconds: '-1' is not a number of seconds (0 or more)"},
+                      BadLine{{"--seconds", "inf"}, "--seconds: 'inf' is not a number of seconds (0 or more)"},
+                      BadLine{{"--seconds", "7s"}, "--seconds: '7s' is not a number of seconds (0 or more)"},
+                      BadLine{{"--ads", "maybe"}, "--ads: 'maybe' is neither 'present' nor 'absent'"},
+                      BadLine{{"--ads"}, "option --ads needs 'present' or 'absent'"},
+                      BadLine{{"--memory-mb", "0"}, "--memory-mb: '0' is not a positive whole number"},
+                      BadLine{{"--memory-mb", "4k"}, "--memory-mb: '4k' is not a positive whole number"},
+                      BadLine{{"--prefs"}, "option --prefs needs a file path"},
+                      BadLine{{"--prefs="}, "option --prefs needs a file path"},
+                      BadLine{{"--headless=yes"}, "option --headless takes no value"}));
+
+}  // namespace
+}  // namespace vanride
