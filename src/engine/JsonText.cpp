@@ -6,7 +6,7 @@
 
 namespace vanride {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 

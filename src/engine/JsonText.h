@@ -9,18 +9,19 @@
 
 namespace vanride {
 
-// Reads the engine's JSON files (scenes, the build list) without throwing.
+// Reads the engine's JSON files (scenes, the build list) without throwing,
+// keeping the keys in file order so faults come in the order of the file.
 // Comments are allowed, as designers annotate content. A syntax error is
 // reported with its line and column; a key given twice in one object (which
 // a plain parse would silently resolve to the last value) is a fault too.
 class JsonText {
 public:
     // Faults go to `faults` as "<label>: ..."; nullopt when there is any.
-    static std::optional<nlohmann::json> parse(std::string_view text, std::string_view label,
+    static std::optional<nlohmann::ordered_json> parse(std::string_view text, std::string_view label,
                                                std::vector<std::string>& faults);
 
     // "a string", "an integer", "a JSON object", ... for messages.
-    static std::string_view kindOf(const nlohmann::json& value);
+    static std::string_view kindOf(const nlohmann::ordered_json& value);
 };
 
 }  // namespace vanride

@@ -26,7 +26,7 @@
 
 namespace vanride {
 
-using json = nlohmann::json;
+using json = nlohmann::ordered_json;
 
 namespace {
 
