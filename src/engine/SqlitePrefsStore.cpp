@@ -275,9 +275,6 @@ std::string utcStamp() {
     return text.data();
 }
 
-// SQLite's companions of a database file; they belong to its content.
-constexpr std::array<std::string_view, 3> kSidecars = {"-journal", "-wal", "-shm"};
-
 fs::path withSuffix(const fs::path& file, std::string_view suffix) {
     fs::path out = file;
     out += std::string(suffix);
@@ -286,10 +283,7 @@ fs::path withSuffix(const fs::path& file, std::string_view suffix) {
 
 bool taken(const fs::path& file) {
     std::error_code ec;
-    if (fs::exists(fs::symlink_status(file, ec))) return true;
-    for (auto sidecar : kSidecars)
-        if (fs::exists(fs::symlink_status(withSuffix(file, sidecar), ec))) return true;
-    return false;
+    return fs::exists(fs::symlink_status(file, ec));
 }
 
 // Renames without ever replacing a file that appeared in the meantime.
@@ -301,7 +295,9 @@ int renameNoReplace(const fs::path& from, const fs::path& to) {
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-// Moves the file and its journal to "<name>.corrupt-<stamp>[-n]".
+// Moves the file to "<name>.corrupt-<stamp>[-n]". Its journal needs no
+// care: SQLite has already rolled back or dropped it while reading the file,
+// and a fresh, empty store ignores any that is left.
 std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
     fs::path base = withSuffix(file, ".corrupt-" + utcStamp());
     for (int n = 0; n < 1000; ++n) {
@@ -312,18 +308,6 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
         if (rc != 0) {
             error = std::strerror(rc);
             return std::nullopt;
-        }
-        for (auto sidecar : kSidecars) {
-            fs::path from = withSuffix(file, sidecar);
-            std::error_code ec;
-            if (!fs::exists(fs::symlink_status(from, ec))) continue;
-            rc = renameNoReplace(from, withSuffix(aside, sidecar));
-            if (rc != 0) {
-                // A stray journal would be replayed into the fresh store.
-                error = fmt::format("moved it to \"{}\" but not its \"{}\" file: {}", aside.string(), sidecar,
-                                    std::strerror(rc));
-                return std::nullopt;
-            }
         }
         return aside;
     }

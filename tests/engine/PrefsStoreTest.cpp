@@ -44,6 +44,8 @@ protected:
     std::unique_ptr<PrefsStore> store_;
 };
 
+void PrintTo(const StoreMaker& maker, std::ostream* out) { *out << maker.name; }
+
 const StoreMaker kMemory{"Memory", [](const PrefsTempDir&) { return std::make_unique<MemoryPrefsStore>(); }};
 const StoreMaker kSqlite{"Sqlite",
                          [](const PrefsTempDir& dir) { return SqlitePrefsStore::open(dir / "prefs.sqlite"); }};
@@ -158,16 +160,21 @@ TEST_P(PrefsStoreContract, LaterWritesWin) {
 
 TEST_P(PrefsStoreContract, DeletedKeysAreGone) {
     store_->setInt("Levels1", 1);
+    store_->setInt("Levels2", 1);
     store_->setString("PlayerName", "Ann");
-    store_->deleteKey("Levels1");
-    store_->deleteKey("NeverWritten");
-    EXPECT_FALSE(store_->hasKey("Levels1"));
-    EXPECT_EQ(store_->getInt("Levels1", kIntFallback), kIntFallback);
+    store_->deleteKey("Levels2");  // never saved
+    PrefsStore& saved = reopened();
+    saved.deleteKey("Levels1");  // saved before
+    saved.deleteKey("NeverWritten");
+    EXPECT_FALSE(saved.hasKey("Levels1"));
+    EXPECT_EQ(saved.getInt("Levels1", kIntFallback), kIntFallback);
 
     PrefsStore& again = reopened();
     EXPECT_FALSE(again.hasKey("Levels1"));
+    EXPECT_FALSE(again.hasKey("Levels2"));
     EXPECT_FALSE(again.hasKey("NeverWritten"));
     EXPECT_EQ(again.getString("PlayerName"), "Ann");
+    EXPECT_EQ(again.entries().size(), 1u);
 }
 
 TEST_P(PrefsStoreContract, EntriesAreSortedByKey) {
