@@ -1,26 +1,17 @@
 #include "engine/MemoryPrefsStore.h"
 
+#include "engine/PrefsValues.h"
+
 namespace vanride {
 
 std::int32_t MemoryPrefsStore::getInt(std::string_view key, std::int32_t fallback) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return fallback;
-    const auto* value = std::get_if<std::int32_t>(&it->second);
-    return value ? *value : fallback;
+    return readPref(values_, key, fallback);
 }
 
-float MemoryPrefsStore::getFloat(std::string_view key, float fallback) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return fallback;
-    const auto* value = std::get_if<float>(&it->second);
-    return value ? *value : fallback;
-}
+float MemoryPrefsStore::getFloat(std::string_view key, float fallback) const { return readPref(values_, key, fallback); }
 
 std::string MemoryPrefsStore::getString(std::string_view key, std::string_view fallback) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::string(fallback);
-    const auto* value = std::get_if<std::string>(&it->second);
-    return value ? *value : std::string(fallback);
+    return readPref(values_, key, std::string(fallback));
 }
 
 void MemoryPrefsStore::setInt(std::string_view key, std::int32_t value) {
@@ -48,11 +39,6 @@ bool MemoryPrefsStore::save() {
     return true;
 }
 
-std::vector<PrefsEntry> MemoryPrefsStore::entries() const {
-    std::vector<PrefsEntry> out;
-    out.reserve(values_.size());
-    for (const auto& [key, value] : values_) out.push_back(PrefsEntry{key, value});
-    return out;
-}
+std::vector<PrefsEntry> MemoryPrefsStore::entries() const { return prefsEntries(values_); }
 
 }  // namespace vanride

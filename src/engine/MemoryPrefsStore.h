@@ -3,6 +3,7 @@
 #include <map>
 #include <string>
 
+#include "engine/PrefsValues.h"
 #include "platform/PrefsStore.h"
 
 namespace vanride {
@@ -25,7 +26,7 @@ public:
     int saveCount() const { return saves_; }
 
 private:
-    std::map<std::string, PrefsEntry::ValueType, std::less<>> values_;
+    PrefsValues values_;
     int saves_ = 0;
 };
 

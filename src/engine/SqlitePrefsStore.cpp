@@ -1,5 +1,7 @@
 #include "engine/SqlitePrefsStore.h"
 
+#include "engine/PrefsValues.h"
+
 #include <fcntl.h>
 #include <sqlite3.h>
 
@@ -402,24 +404,13 @@ SqlitePrefsStore::~SqlitePrefsStore() {
 }
 
 std::int32_t SqlitePrefsStore::getInt(std::string_view key, std::int32_t fallback) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return fallback;
-    const auto* value = std::get_if<std::int32_t>(&it->second);
-    return value ? *value : fallback;
+    return readPref(values_, key, fallback);
 }
 
-float SqlitePrefsStore::getFloat(std::string_view key, float fallback) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return fallback;
-    const auto* value = std::get_if<float>(&it->second);
-    return value ? *value : fallback;
-}
+float SqlitePrefsStore::getFloat(std::string_view key, float fallback) const { return readPref(values_, key, fallback); }
 
 std::string SqlitePrefsStore::getString(std::string_view key, std::string_view fallback) const {
-    auto it = values_.find(key);
-    if (it == values_.end()) return std::string(fallback);
-    const auto* value = std::get_if<std::string>(&it->second);
-    return value ? *value : std::string(fallback);
+    return readPref(values_, key, std::string(fallback));
 }
 
 void SqlitePrefsStore::put(std::string_view key, PrefsEntry::ValueType value) {
@@ -445,12 +436,7 @@ void SqlitePrefsStore::deleteKey(std::string_view key) {
     values_.erase(it);
 }
 
-std::vector<PrefsEntry> SqlitePrefsStore::entries() const {
-    std::vector<PrefsEntry> out;
-    out.reserve(values_.size());
-    for (const auto& [key, value] : values_) out.push_back(PrefsEntry{key, value});
-    return out;
-}
+std::vector<PrefsEntry> SqlitePrefsStore::entries() const { return prefsEntries(values_); }
 
 bool SqlitePrefsStore::save() {
     if (dirty_.empty()) return true;

@@ -6,6 +6,7 @@
 #include <set>
 #include <string>
 
+#include "engine/PrefsValues.h"
 #include "platform/PrefsStore.h"
 
 struct sqlite3;
@@ -51,7 +52,7 @@ public:
     };
     using Database = std::unique_ptr<sqlite3, CloseDatabase>;
     using Statement = std::unique_ptr<sqlite3_stmt, FinalizeStatement>;
-    using Values = std::map<std::string, PrefsEntry::ValueType, std::less<>>;
+    using Values = PrefsValues;
 
 private:
     SqlitePrefsStore(std::filesystem::path file, Database db, Statement upsert, Statement remove,
