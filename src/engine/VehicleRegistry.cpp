@@ -1,17 +1,32 @@
 #include "platform/VehicleRegistry.h"
 
+#include <algorithm>
+#include <vector>
+
+#include "engine/Engine.h"
+
 namespace vanride {
 
 namespace {
-VehicleRegistry* published = nullptr;
+// Every registry that exists, of the loaded scene and of scenes being built
+// (a background load, a content check). Only the loaded scene's one counts.
+std::vector<VehicleRegistry*>& registries() {
+    static std::vector<VehicleRegistry*> all;
+    return all;
 }
+}  // namespace
 
-// The registry of the loaded scene: the newest one wins, as a new scene's
-// registry is built before the old scene goes away.
-VehicleRegistry::VehicleRegistry() { published = this; }
-VehicleRegistry::~VehicleRegistry() {
-    if (published == this) published = nullptr;
+VehicleRegistry::VehicleRegistry() { registries().push_back(this); }
+
+VehicleRegistry::~VehicleRegistry() { std::erase(registries(), this); }
+
+VehicleRegistry* VehicleRegistry::instance() {
+    Engine* engine = Engine::current();
+    Scene* loaded = engine ? engine->scene() : nullptr;
+    if (!loaded) return nullptr;
+    for (auto* r : registries())
+        if (&r->object().scene() == loaded && !r->object().removed()) return r;
+    return nullptr;
 }
-VehicleRegistry* VehicleRegistry::instance() { return published; }
 
 }  // namespace vanride

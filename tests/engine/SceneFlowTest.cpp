@@ -6,6 +6,7 @@
 #include "platform/AdService.h"
 #include "platform/SceneManager.h"
 #include "platform/Time.h"
+#include "platform/VehicleRegistry.h"
 #include "support/TestWorld.h"
 
 namespace vanride {
@@ -170,6 +171,42 @@ TEST(SceneTransform, WorldPositionAndRotationComposeWithTheParent) {
     EXPECT_NEAR(q.w, 1, 1e-5);
     EXPECT_EQ(w.scene().find("parent/child"), &child);
     EXPECT_EQ(child.path(), "parent/child");
+}
+
+}  // namespace
+}  // namespace vanride
+
+namespace vanride {
+namespace {
+
+TEST(VehicleRegistryInstance, IsTheLoadedScenesRegistryEvenWhileAnotherSceneIsBuilt) {
+    test::TestWorld w;
+    EXPECT_EQ(VehicleRegistry::instance(), nullptr);
+    auto& mine = w.object("registry").add<VehicleRegistry>();
+    EXPECT_EQ(VehicleRegistry::instance(), &mine);
+
+    // A scene with its own registry that fails to build leaves ours in place.
+    w.addScene(5, "Broken", [](Scene& s) {
+        s.create("registry").add<VehicleRegistry>();
+        return false;
+    });
+    SceneManager::loadScene(5);
+    w.frame();
+    EXPECT_EQ(VehicleRegistry::instance(), &mine);
+
+    // A background load waiting at its gate does not take over either.
+    VehicleRegistry* next = nullptr;
+    w.addScene(6, "Next", [&next](Scene& s) {
+        next = &s.create("registry").add<VehicleRegistry>();
+        return true;
+    });
+    auto op = SceneManager::loadSceneAsync("Next");
+    op->allowSceneActivation = false;
+    w.frame();
+    EXPECT_EQ(VehicleRegistry::instance(), &mine);
+    op->allowSceneActivation = true;
+    w.frame();
+    EXPECT_EQ(VehicleRegistry::instance(), next);
 }
 
 }  // namespace
