@@ -15,14 +15,7 @@ void Behaviour::setEnabled(bool on) {
     Scene& scene = object().scene();
     if (!scene.live() || !object().activeInHierarchy()) return;
     if (on) {
-        if (!created_) {
-            created_ = true;
-            onCreate();
-        }
-        if (!enabledCalled_ && enabled_) {
-            enabledCalled_ = true;
-            onEnable();
-        }
+        scene.wake(*this);
     } else if (enabledCalled_) {
         enabledCalled_ = false;
         onDisable();

@@ -51,13 +51,18 @@ void Scene::attached(SceneObject& object, Component& component) {
     if (!b) return;
     behaviours_.push_back(b);
     pendingStart_.push_back(b);
-    if (live_ && object.activeInHierarchy()) {
-        b->created_ = true;
-        b->onCreate();
-        if (b->enabled_ && !b->enabledCalled_ && object.activeInHierarchy()) {
-            b->enabledCalled_ = true;
-            b->onEnable();
-        }
+    if (live_ && object.activeInHierarchy()) wake(*b);
+}
+
+void Scene::wake(Behaviour& b) {
+    if (!b.created_) {
+        b.created_ = true;
+        b.onCreate();
+    }
+    // onCreate may have hidden the object again.
+    if (b.enabled_ && !b.enabledCalled_ && b.object().activeInHierarchy()) {
+        b.enabledCalled_ = true;
+        b.onEnable();
     }
 }
 
@@ -68,15 +73,7 @@ void Scene::awaken() {
     std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
-        if (!b->object().activeInHierarchy()) continue;
-        if (!b->created_) {
-            b->created_ = true;
-            b->onCreate();
-        }
-        if (b->enabled_ && !b->enabledCalled_ && b->object().activeInHierarchy()) {
-            b->enabledCalled_ = true;
-            b->onEnable();
-        }
+        if (b->object().activeInHierarchy()) wake(*b);
     }
 }
 
@@ -85,14 +82,7 @@ void Scene::activated(SceneObject& object) {
     std::vector<Behaviour*> list = object.getAll<Behaviour>();
     for (auto* b : list) {
         if (!object.activeInHierarchy()) return;
-        if (!b->created_) {
-            b->created_ = true;
-            b->onCreate();
-        }
-        if (b->enabled_ && !b->enabledCalled_ && object.activeInHierarchy()) {
-            b->enabledCalled_ = true;
-            b->onEnable();
-        }
+        wake(*b);
     }
 }
 

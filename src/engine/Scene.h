@@ -58,8 +58,12 @@ public:
 
 private:
     friend class SceneObject;
+    friend class Behaviour;
     void attached(SceneObject& object, Component& component);
     void activated(SceneObject& object);
+    // onCreate the first time, then onEnable: a behaviour on an object that
+    // is now active in the scene.
+    void wake(Behaviour& behaviour);
     void deactivated(SceneObject& object);
     void scheduleRemoval(SceneObject& object, double when);
     void destroyNow(SceneObject& object);

@@ -153,6 +153,20 @@ TEST_F(SceneFlow, InactiveObjectsAreCreatedWhenFirstActivated) {
     EXPECT_EQ(journal, (std::vector<std::string>{"late create", "late enable", "late start"}));
 }
 
+TEST_F(SceneFlow, EnablingABehaviourTellsItWithoutTouchingItsObject) {
+    auto& p = w.object("o").add<Probe>();
+    p.label = "p";
+    p.setEnabled(false);
+    w.frame();  // a disabled behaviour does not start
+    p.setEnabled(true);
+    w.frame();
+    p.setEnabled(false);
+    EXPECT_TRUE(p.object().activeSelf());
+    // The label is set after add(), which already told it of its creation.
+    EXPECT_EQ(journal, (std::vector<std::string>{"probe create", "probe enable", "p disable", "p enable", "p start",
+                                                 "p disable"}));
+}
+
 TEST(SceneTransform, WorldPositionAndRotationComposeWithTheParent) {
     TestWorld w;
     auto& parent = w.object("parent");
