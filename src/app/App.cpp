@@ -16,6 +16,7 @@
 #include "engine/Engine.h"
 #include "engine/SimulatedAdService.h"
 #include "engine/SqlitePrefsStore.h"
+#include "menu/MainMenu.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 
@@ -143,8 +144,18 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     {
         Engine engine;
         if (!addContentScenes(content, classes, engine.scenes())) return 1;
-        if (!engine.scenes().loadNow(0)) {
-            err << "vanride: the boot scene could not be loaded from " << content.string() << '\n';
+        if (line.level) MainMenu::levelNo = *line.level;
+        int first = 0;
+        if (line.scene) {
+            auto index = engine.scenes().indexOf(*line.scene);
+            if (!index) {
+                err << "vanride: there is no scene \"" << *line.scene << "\" in " << content.string() << '\n';
+                return 2;
+            }
+            first = *index;
+        }
+        if (!engine.scenes().loadNow(first)) {
+            err << "vanride: the first scene could not be loaded from " << content.string() << '\n';
             return 1;
         }
         const double frame = engine.options().frameSeconds;

@@ -86,6 +86,14 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string_view>& args
             auto mb = number<int>(value);
             if (!mb || *mb <= 0) return fail(fmt::format("--memory-mb: '{}' is not a positive whole number", value));
             line.memoryMB = *mb;
+        } else if (arg == "--scene") {
+            if (!needValue() || value.empty()) return fail("option --scene needs a scene name");
+            line.scene = std::string(value);
+        } else if (arg == "--level") {
+            if (!needValue()) return fail("option --level needs a level number");
+            auto n = number<int>(value);
+            if (!n || *n < 0 || *n > 4) return fail(fmt::format("--level: '{}' is not a level from 0 to 4", value));
+            line.level = *n;
         } else {
             return fail(fmt::format("unknown option '{}'", args[i]));
         }
@@ -114,6 +122,9 @@ Options:
                       (default: present)
   --offline           act as if the device had no internet connection
   --memory-mb N       act as if the device had N MB of memory
+  --scene NAME        start in the scene NAME (e.g. GamePlay) instead of the
+                      boot scene
+  --level N           the place in the level list to play, 0 to 4 (default 0)
   --version           print the version and exit
   -h, --help          print this help and exit
 )";

@@ -20,6 +20,8 @@ struct CommandLine {
     bool adsPresent = true;
     bool offline = false;
     std::optional<int> memoryMB;
+    std::optional<std::string> scene;  // start here instead of the boot scene
+    std::optional<int> level;          // the level list's place to open (0 to 4)
 
     // Either the parsed line or the one-line reason it is wrong.
     struct Result;

@@ -73,6 +73,19 @@ TEST_F(AppRun, ABadOptionIsOneLineAndExitCodeTwo) {
     EXPECT_EQ(r.output, "vanride: --seconds: 'soon' is not a number of seconds (0 or more) (see vanride --help)\n");
 }
 
+TEST_F(AppRun, StartsALevelStraightFromTheCommandLine) {
+    // Level place 3 opens content L4, whose intro hands over at 16 s.
+    auto r = run("--headless --seconds 17 --ads present --scene GamePlay --level 3 --prefs '" + prefs + "'");
+    EXPECT_EQ(r.code, 0) << r.output;
+    EXPECT_NE(r.output.find("0.000 info Loading scene 2 \"GamePlay\""), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("info 3\n"), std::string::npos) << r.output;  // the armed level's place
+    EXPECT_NE(r.output.find("Ads: show banner slot 0"), std::string::npos) << r.output;
+
+    auto unknown = run("--headless --seconds 1 --scene Moon --prefs '" + prefs + "'");
+    EXPECT_EQ(unknown.code, 2);
+    EXPECT_NE(unknown.output.find("there is no scene \"Moon\""), std::string::npos) << unknown.output;
+}
+
 TEST_F(AppRun, HelpListsTheOptions) {
     auto r = run("--help");
     EXPECT_EQ(r.code, 0);

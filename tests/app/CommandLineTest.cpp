@@ -12,7 +12,7 @@ CommandLine::Result parse(std::vector<std::string_view> args) { return CommandLi
 
 TEST(CommandLine, ParsesEveryOption) {
     auto r = parse({"--headless", "--seconds", "7", "--prefs", "/tmp/x.sqlite", "--ads", "absent", "--offline",
-                    "--memory-mb=4000", "--content", "c"});
+                    "--memory-mb=4000", "--content", "c", "--scene", "GamePlay", "--level", "3"});
     ASSERT_TRUE(r.line) << r.error;
     EXPECT_TRUE(r.line->headless);
     EXPECT_DOUBLE_EQ(*r.line->seconds, 7);
@@ -21,6 +21,8 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_TRUE(r.line->offline);
     EXPECT_EQ(*r.line->memoryMB, 4000);
     EXPECT_EQ(*r.line->contentDir, "c");
+    EXPECT_EQ(*r.line->scene, "GamePlay");
+    EXPECT_EQ(*r.line->level, 3);
 }
 
 TEST(CommandLine, DefaultsRunWithAdsInAWindow) {
@@ -59,7 +61,10 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--memory-mb", "4k"}, "--memory-mb: '4k' is not a positive whole number"},
                       BadLine{{"--prefs"}, "option --prefs needs a file path"},
                       BadLine{{"--prefs="}, "option --prefs needs a file path"},
-                      BadLine{{"--headless=yes"}, "option --headless takes no value"}));
+                      BadLine{{"--headless=yes"}, "option --headless takes no value"},
+                      BadLine{{"--level", "5"}, "--level: '5' is not a level from 0 to 4"},
+                      BadLine{{"--level", "-1"}, "--level: '-1' is not a level from 0 to 4"},
+                      BadLine{{"--scene"}, "option --scene needs a scene name"}));
 
 }  // namespace
 }  // namespace vanride
