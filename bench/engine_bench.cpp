@@ -1,6 +1,7 @@
 // Costs of the engine's hot paths: resuming a waiting sequence, and one idle
 // frame of a scene the size of a level.
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include "engine/Engine.h"
 #include "engine/SequenceScheduler.h"
@@ -60,9 +61,9 @@ void BM_IdleFrame(benchmark::State& state) {
     Engine engine;
     engine.scenes().add(0, "Bench", [](Scene& scene) {
         for (int root = 0; root < 20; ++root) {
-            SceneObject& r = scene.create("root" + std::to_string(root));
+            SceneObject& r = scene.create(fmt::format("root{}", root));
             for (int i = 0; i < 99; ++i) {
-                SceneObject& o = scene.create("o" + std::to_string(i), &r);
+                SceneObject& o = scene.create(fmt::format("o{}", i), &r);
                 if (i % 10 == 0) o.add<Idle>();
             }
         }
