@@ -4,7 +4,7 @@
 #include <fmt/format.h>
 
 #include "engine/Engine.h"
-#include "engine/SequenceScheduler.h"
+#include "engine/scene/SequenceScheduler.h"
 #include "platform/Log.h"
 
 namespace vanride {

@@ -10,12 +10,12 @@
 #include <thread>
 
 #include "app/GameClasses.h"
-#include "engine/ClassRegistry.h"
-#include "engine/Content.h"
-#include "engine/DataPaths.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/content/Content.h"
+#include "engine/store/DataPaths.h"
 #include "engine/Engine.h"
-#include "engine/SimulatedAdService.h"
-#include "engine/SqlitePrefsStore.h"
+#include "engine/services/SimulatedAdService.h"
+#include "engine/store/SqlitePrefsStore.h"
 #include "menu/MainMenu.h"
 #include "platform/Device.h"
 #include "platform/Log.h"

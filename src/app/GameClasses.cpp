@@ -1,7 +1,7 @@
 #include "app/GameClasses.h"
 
 #include "core/CoreClasses.h"
-#include "engine/BuiltinComponents.h"
+#include "engine/scene/BuiltinComponents.h"
 #include "gameplay/GameplayClasses.h"
 #include "menu/MenuClasses.h"
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "engine/SceneDirector.h"
+#include "engine/scene/SceneDirector.h"
 
 namespace vanride {
 

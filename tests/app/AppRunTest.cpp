@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "engine/SqlitePrefsStore.h"
+#include "engine/store/SqlitePrefsStore.h"
 
 namespace {
 

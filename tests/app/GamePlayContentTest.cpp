@@ -11,9 +11,9 @@
 
 #include "app/GameClasses.h"
 #include "core/PrefsKeys.h"
-#include "engine/ClassRegistry.h"
-#include "engine/Content.h"
-#include "engine/JsonText.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/content/Content.h"
+#include "engine/content/JsonText.h"
 #include "gameplay/GameManager.h"
 #include "menu/MainMenu.h"
 #include "platform/Animator.h"

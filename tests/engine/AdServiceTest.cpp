@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/ScriptedAdService.h"
-#include "engine/SimulatedAdService.h"
+#include "support/ScriptedAdService.h"
+#include "engine/services/SimulatedAdService.h"
 #include "support/LogCapture.h"
 
 namespace vanride {

@@ -1,4 +1,4 @@
-#include "engine/DataPaths.h"
+#include "engine/store/DataPaths.h"
 
 #include <gtest/gtest.h>
 

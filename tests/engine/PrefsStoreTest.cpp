@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "PrefsTestSupport.h"
-#include "engine/MemoryPrefsStore.h"
-#include "engine/SqlitePrefsStore.h"
+#include "engine/store/MemoryPrefsStore.h"
+#include "engine/store/SqlitePrefsStore.h"
 
 namespace vanride {
 namespace {

@@ -1,4 +1,4 @@
-#include "engine/Content.h"
+#include "engine/content/Content.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,9 +11,9 @@
 
 #include "core/CoreClasses.h"
 #include "core/Splash.h"
-#include "engine/BuiltinComponents.h"
-#include "engine/ClassRegistry.h"
-#include "engine/SceneLoader.h"
+#include "engine/scene/BuiltinComponents.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/content/SceneLoader.h"
 #include "platform/Camera.h"
 #include "support/TestWorld.h"
 

@@ -1,4 +1,4 @@
-#include "engine/SceneLoader.h"
+#include "engine/content/SceneLoader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/BuiltinComponents.h"
-#include "engine/ClassRegistry.h"
-#include "engine/Scene.h"
+#include "engine/scene/BuiltinComponents.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/scene/Scene.h"
 #include "platform/AudioSource.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"

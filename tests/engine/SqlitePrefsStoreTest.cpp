@@ -1,4 +1,4 @@
-#include "engine/SqlitePrefsStore.h"
+#include "engine/store/SqlitePrefsStore.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 #include <string>
 
 #include "PrefsTestSupport.h"
-#include "engine/MemoryPrefsStore.h"
+#include "engine/store/MemoryPrefsStore.h"
 
 namespace vanride {
 namespace {

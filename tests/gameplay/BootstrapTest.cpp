@@ -4,7 +4,7 @@
 
 #include "GameplayFixture.h"
 #include "core/PrefsKeys.h"
-#include "engine/ScriptedAdService.h"
+#include "support/ScriptedAdService.h"
 #include "gameplay/GameplayClasses.h"
 #include "menu/MenuClasses.h"
 

@@ -3,7 +3,7 @@
 
 #include "GameplayFixture.h"
 #include "core/PrefsKeys.h"
-#include "engine/ScriptedAdService.h"
+#include "support/ScriptedAdService.h"
 
 namespace vanride::test {
 namespace {

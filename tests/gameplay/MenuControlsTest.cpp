@@ -5,7 +5,7 @@
 
 #include "GameplayFixture.h"
 #include "core/PrefsKeys.h"
-#include "engine/ScriptedAdService.h"
+#include "support/ScriptedAdService.h"
 #include "platform/AdService.h"
 
 namespace vanride::test {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "engine/Engine.h"
-#include "engine/MemoryPrefsStore.h"
-#include "engine/ScriptedAdService.h"
+#include "engine/store/MemoryPrefsStore.h"
+#include "support/ScriptedAdService.h"
 #include "support/LogCapture.h"
 
 namespace vanride::test {

@@ -1,4 +1,4 @@
-#include "engine/SequenceScheduler.h"
+#include "engine/scene/SequenceScheduler.h"
 
 #include <algorithm>
 

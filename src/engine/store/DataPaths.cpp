@@ -1,4 +1,4 @@
-#include "engine/DataPaths.h"
+#include "engine/store/DataPaths.h"
 
 #include <cstdlib>
 #include <string_view>

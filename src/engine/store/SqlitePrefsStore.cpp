@@ -1,6 +1,6 @@
-#include "engine/SqlitePrefsStore.h"
+#include "engine/store/SqlitePrefsStore.h"
 
-#include "engine/PrefsValues.h"
+#include "engine/store/PrefsValues.h"
 
 #include <fcntl.h>
 #include <sqlite3.h>
@@ -17,7 +17,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/MemoryPrefsStore.h"
+#include "engine/store/MemoryPrefsStore.h"
 #include "platform/Log.h"
 
 namespace vanride {

@@ -1,6 +1,6 @@
 #include "platform/PrefsStore.h"
 
-#include "engine/MemoryPrefsStore.h"
+#include "engine/store/MemoryPrefsStore.h"
 
 namespace vanride {
 

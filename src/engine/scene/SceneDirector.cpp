@@ -1,4 +1,4 @@
-#include "engine/SceneDirector.h"
+#include "engine/scene/SceneDirector.h"
 
 #include <fmt/format.h>
 

@@ -1,6 +1,6 @@
-#include "engine/MemoryPrefsStore.h"
+#include "engine/store/MemoryPrefsStore.h"
 
-#include "engine/PrefsValues.h"
+#include "engine/store/PrefsValues.h"
 
 namespace vanride {
 

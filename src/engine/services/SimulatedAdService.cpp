@@ -1,4 +1,4 @@
-#include "engine/SimulatedAdService.h"
+#include "engine/services/SimulatedAdService.h"
 
 #include <algorithm>
 #include <utility>

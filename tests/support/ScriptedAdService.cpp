@@ -1,4 +1,4 @@
-#include "engine/ScriptedAdService.h"
+#include "support/ScriptedAdService.h"
 
 #include <algorithm>
 #include <utility>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/Scene.h"
+#include "engine/scene/Scene.h"
 #include "platform/SceneManager.h"
 
 namespace vanride {

@@ -1,4 +1,4 @@
-#include "engine/Content.h"
+#include "engine/content/Content.h"
 
 #include <fstream>
 #include <set>
@@ -10,8 +10,8 @@
 
 #include <fmt/format.h>
 
-#include "engine/JsonText.h"
-#include "engine/SceneLoader.h"
+#include "engine/content/JsonText.h"
+#include "engine/content/SceneLoader.h"
 #include "platform/Log.h"
 
 namespace vanride {

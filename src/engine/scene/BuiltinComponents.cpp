@@ -1,4 +1,4 @@
-#include "engine/BuiltinComponents.h"
+#include "engine/scene/BuiltinComponents.h"
 
 #include <string>
 #include <string_view>

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/SequenceScheduler.h"
+#include "engine/scene/SequenceScheduler.h"
 #include "platform/AudioClip.h"
 #include "platform/Behaviour.h"
 #include "platform/Material.h"

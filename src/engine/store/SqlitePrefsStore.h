@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "engine/PrefsValues.h"
+#include "engine/store/PrefsValues.h"
 #include "platform/PrefsStore.h"
 
 struct sqlite3;

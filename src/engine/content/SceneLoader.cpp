@@ -1,4 +1,4 @@
-#include "engine/SceneLoader.h"
+#include "engine/content/SceneLoader.h"
 
 #include <cxxabi.h>
 
@@ -18,7 +18,7 @@
 
 #include <fmt/format.h>
 
-#include "engine/JsonText.h"
+#include "engine/content/JsonText.h"
 #include "platform/Button.h"
 #include "platform/InputField.h"
 #include "platform/Slider.h"

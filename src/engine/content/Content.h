@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <ostream>
 
-#include "engine/ClassRegistry.h"
-#include "engine/SceneDirector.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/scene/SceneDirector.h"
 
 namespace vanride {
 

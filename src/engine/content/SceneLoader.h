@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/ClassRegistry.h"
-#include "engine/Scene.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/scene/Scene.h"
 
 namespace vanride {
 

@@ -3,7 +3,7 @@
 #include <map>
 #include <string>
 
-#include "engine/PrefsValues.h"
+#include "engine/store/PrefsValues.h"
 #include "platform/PrefsStore.h"
 
 namespace vanride {

@@ -1,4 +1,4 @@
-#include "engine/JsonText.h"
+#include "engine/content/JsonText.h"
 
 #include <set>
 

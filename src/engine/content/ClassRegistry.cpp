@@ -1,4 +1,4 @@
-#include "engine/ClassRegistry.h"
+#include "engine/content/ClassRegistry.h"
 
 #include <set>
 
