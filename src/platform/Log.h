@@ -19,7 +19,9 @@ public:
 };
 
 // The engine's log. Every line carries the game time in seconds and its
-// level: "6.000 info Loading scene 1 \"MainMenu\"".
+// level: "6.000 info Loading scene 1 \"MainMenu\"". A message is always one
+// line: control characters in it reach the console and every sink escaped
+// ("\n", "\r", "\t", "\x1b").
 class Log {
 public:
     static void info(std::string_view message);
@@ -33,6 +35,8 @@ public:
     static void setConsole(bool on);
 
     static std::string formatLine(LogLevel level, double gameTime, std::string_view message);
+    // `message` with its control characters escaped, as every line is written.
+    static std::string oneLine(std::string_view message);
 };
 
 }  // namespace vanride

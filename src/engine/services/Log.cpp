@@ -33,12 +33,47 @@ std::string Log::formatLine(LogLevel level, double gameTime, std::string_view me
     return fmt::format("{:.3f} {} {}", gameTime, toString(level), message);
 }
 
-void Log::write(LogLevel level, std::string_view message) {
+namespace {
+bool isControl(char c) {
+    auto byte = static_cast<unsigned char>(c);
+    return byte < 0x20 || byte == 0x7f;
+}
+}  // namespace
+
+std::string Log::oneLine(std::string_view message) {
+    std::string out;
+    out.reserve(message.size() + 8);
+    for (char c : message) {
+        if (!isControl(c)) {
+            out += c;
+            continue;
+        }
+        switch (c) {
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            default: out += fmt::format("\\x{:02x}", static_cast<unsigned char>(c));
+        }
+    }
+    return out;
+}
+
+void Log::write(LogLevel level, std::string_view text) {
+    // Whatever a message carries (a line break in a library's error text, a
+    // player's name with a NUL in it), it stays one line, for the console and
+    // for every sink alike.
+    std::string escaped;
+    std::string_view message = text;
+    if (std::any_of(text.begin(), text.end(), isControl)) {
+        escaped = oneLine(text);
+        message = escaped;
+    }
     double t = Time::time();
     auto& s = state();
     if (s.console) {
         std::string line = formatLine(level, t, message);
-        std::fprintf(stderr, "%s\n", line.c_str());
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), stderr);
     }
     // A sink may remove itself while it is told.
     auto sinks = s.sinks;
