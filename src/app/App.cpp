@@ -3,8 +3,10 @@
 #include <fmt/format.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <ostream>
 #include <thread>
@@ -70,6 +72,18 @@ void printPrefs(const PrefsStore& store, std::ostream& out) {
     }
 }
 
+// What the program prints is its result: output that could not be written
+// (a full disk, a closed pipe) is a failure, never a silent success.
+int finish(std::ostream& out, std::ostream& err, int code) {
+    errno = 0;
+    out.flush();
+    if (out) return code;
+    int error = errno;
+    err << "vanride: could not write the output" << (error ? fmt::format(" ({})", std::strerror(error)) : "")
+        << '\n';
+    return code == 0 ? 1 : code;
+}
+
 std::filesystem::path executableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -93,18 +107,18 @@ std::filesystem::path App::contentDir(const CommandLine& line) {
 int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (line.help) {
         out << CommandLine::usage();
-        return 0;
+        return finish(out, err, 0);
     }
     if (line.version) {
         out << "vanride " << VANRIDE_VERSION << '\n';
-        return 0;
+        return finish(out, err, 0);
     }
 
     ClassRegistry classes;
     addGameClasses(classes);
     const auto content = contentDir(line);
 
-    if (line.checkContent) return checkContent(content, classes, out) == 0 ? 0 : 1;
+    if (line.checkContent) return finish(out, err, checkContent(content, classes, out) == 0 ? 0 : 1);
 
     std::filesystem::path prefsFile = line.prefsPath ? std::filesystem::path(*line.prefsPath) : defaultPrefsPath();
     std::unique_ptr<PrefsStore> store = SqlitePrefsStore::open(prefsFile);
@@ -119,7 +133,7 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
     if (line.printPrefs) {
         printPrefs(*store, out);
-        return 0;
+        return finish(out, err, 0);
     }
 
     Device& device = Device::instance();

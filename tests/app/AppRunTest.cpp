@@ -37,6 +37,19 @@ Run run(const std::string& args) {
     return r;
 }
 
+// Runs with stdout sent to `output` (a shell redirection); returns stderr alone.
+Run runInto(const std::string& args, const std::string& output) {
+    std::string command = "'" + app() + "' " + args + " 2>&1 " + output;
+    Run r{-1, {}};
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return r;
+    std::array<char, 4096> buffer{};
+    while (std::fgets(buffer.data(), buffer.size(), pipe)) r.output += buffer.data();
+    int status = pclose(pipe);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
 class AppRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -135,6 +148,36 @@ TEST_F(AppRun, PrintPrefsListsEveryKeySortedWithItsKind) {
               "MusicVolume\tfloat\t0.5\n"
               "PlayerName\tstring\tAna\\tB\n"
               "TotalCash\tint\t1500\n");
+}
+
+// Output that cannot be written is a failure with one line, not a silent 0.
+TEST_F(AppRun, OutputThatCannotBeWrittenFailsWithOneLine) {
+    {
+        auto store = vanride::SqlitePrefsStore::open(prefs);
+        store->setInt("TotalCash", 1500);
+    }
+    struct Case {
+        std::string args;
+        std::string output;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"--help", ">/dev/full", "No space left on device"},
+        {"--version", ">/dev/full", "No space left on device"},
+        {"--print-prefs --prefs '" + prefs + "'", ">/dev/full", "No space left on device"},
+        {"--check-content", ">/dev/full", "No space left on device"},
+        {"--help", ">&-", "Bad file descriptor"},
+        {"--print-prefs --prefs '" + prefs + "'", ">&-", "Bad file descriptor"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args + " " + c.output);
+        auto r = runInto(c.args, c.output);
+        EXPECT_NE(r.code, 0);
+        EXPECT_EQ(r.output, "vanride: could not write the output (" + c.reason + ")\n");
+    }
+    // The store it read is untouched.
+    EXPECT_EQ(vanride::SqlitePrefsStore::open(prefs)->getInt("TotalCash"), 1500);
+    EXPECT_EQ(runInto("--help", ">/dev/null").code, 0);
 }
 
 TEST_F(AppRun, ACorruptStoreIsMovedAsideAndTheGameGoesOn) {
