@@ -37,8 +37,14 @@ void Engine::frame(double gameSeconds, double realSeconds) {
     fixedAccumulator_ += gameSeconds;
     while (fixedAccumulator_ + 1e-9 >= options_.fixedStepSeconds) {
         fixedAccumulator_ -= options_.fixedStepSeconds;
-        if (scene)
-            for (auto& step : fixedSteps_) step(*scene, options_.fixedStepSeconds);
+        if (!scene) continue;
+        TriggerStep& triggers = scene->triggers();
+        triggers.beginStep();
+        for (auto& step : fixedSteps_) step(*scene, options_.fixedStepSeconds);
+        // Until a physics backend reports the overlaps of its shapes, the
+        // headless box test stands in for it.
+        if (!physicsReportsOverlaps_) triggers.collectBoxOverlaps();
+        triggers.deliver();
     }
     if (scene) {
         scene->runStarts();                                 // 2.

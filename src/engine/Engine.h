@@ -51,6 +51,9 @@ public:
     // Front ends plug in here.
     using FixedStep = std::function<void(Scene&, double step)>;
     void addFixedStep(FixedStep step) { fixedSteps_.push_back(std::move(step)); }
+    // A physics step that fills the scene's trigger overlaps itself
+    // (Scene::triggers().overlaps()) turns the headless box test off.
+    void setPhysicsReportsOverlaps(bool on) { physicsReportsOverlaps_ = on; }
     using Draw = std::function<void(Scene&)>;
     void setDraw(Draw draw) { draw_ = std::move(draw); }
 
@@ -65,6 +68,7 @@ private:
     double fixedAccumulator_ = 0;
     std::uint64_t frames_ = 0;
     std::vector<FixedStep> fixedSteps_;
+    bool physicsReportsOverlaps_ = false;
     Draw draw_;
     struct Posted {
         std::uint64_t generation;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/Engine.h"
@@ -37,6 +38,23 @@ public:
     void runUntil(double gameTime) { engine_->runUntil(gameTime); }
     double time() const { return engine_->time(); }
 
+    // Drives a van (any mover: an object with a rigid body, a vehicle
+    // controller or a path follower) into the middle of a volume's box and
+    // runs frames until a fixed step has seen it there, so the enter events
+    // have been delivered when it returns:
+    //     world.driveInto(van, zone);
+    //     EXPECT_EQ(car.torque(), 150);
+    // It places the van, it does not simulate the road: volumes on the way
+    // are not crossed.
+    void driveInto(SceneObject& van, SceneObject& volume);
+    // Drives it out again, back to where it stood before driveInto (or just
+    // behind the box, along the volume's -z, when that is inside it too), and
+    // runs frames until a fixed step has seen it leave: the exit events have
+    // been delivered.
+    void driveOutOf(SceneObject& van, SceneObject& volume);
+    // Runs frames until `steps` more fixed steps (and trigger steps) have run.
+    void runFixedSteps(int steps);
+
     // Scenes the test can load by index or name; each builder fills the new scene.
     void addScene(int buildIndex, std::string name, SceneBuilder builder);
 
@@ -45,6 +63,7 @@ private:
     MemoryPrefsStore prefs_;
     ScriptedAdService ads_;
     LogCapture log_;
+    std::vector<std::pair<const SceneObject*, Vec3>> cameFrom_;
 };
 
 }  // namespace vanride::test

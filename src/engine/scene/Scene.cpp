@@ -47,6 +47,7 @@ const Material* Scene::material(std::string_view name) const {
 }
 
 void Scene::attached(SceneObject& object, Component& component) {
+    triggers_.componentAdded(component);
     auto* b = dynamic_cast<Behaviour*>(&component);
     if (!b) return;
     behaviours_.push_back(b);
@@ -130,18 +131,6 @@ void Scene::runLateUpdates() {
     for (std::size_t i = 0; i < n; ++i) {
         Behaviour* b = behaviours_[i];
         if (b->started_ && b->enabled_ && b->object().activeInHierarchy()) b->onLateUpdate();
-    }
-}
-
-void Scene::dispatchTrigger(TriggerEvent event, SceneObject& self, SceneObject& other) {
-    if (!live_ || !self.activeInHierarchy()) return;
-    for (auto* b : self.getAll<Behaviour>()) {
-        if (!b->created_ || !self.activeInHierarchy()) continue;
-        switch (event) {
-            case TriggerEvent::Enter: b->onTriggerEnter(other); break;
-            case TriggerEvent::Stay: b->onTriggerStay(other); break;
-            case TriggerEvent::Exit: b->onTriggerExit(other); break;
-        }
     }
 }
 

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "engine/scene/SequenceScheduler.h"
+#include "engine/scene/TriggerStep.h"
 #include "platform/AudioClip.h"
 #include "platform/Behaviour.h"
 #include "platform/Material.h"
 #include "platform/SceneObject.h"
 
 namespace vanride {
-
-enum class TriggerEvent { Enter, Stay, Exit };
 
 // A loaded scene: it owns its objects (at stable addresses), its assets and
 // the sequences of its behaviours. Built while not live, without hooks;
@@ -42,6 +41,9 @@ public:
     const Material* material(std::string_view name) const;
 
     SequenceScheduler& sequences() { return sequences_; }
+    // Trigger volumes and movers, and the enter / stay / exit events of each
+    // fixed step (the engine runs it after the physics of the step).
+    TriggerStep& triggers() { return triggers_; }
 
     bool live() const { return live_; }
     void awaken();
@@ -51,8 +53,6 @@ public:
     void runUpdates();
     void runLateUpdates();
     void runRemovals(double gameTime);
-    // A trigger event of the physics step, delivered to the behaviours of `self`.
-    void dispatchTrigger(TriggerEvent event, SceneObject& self, SceneObject& other);
 
     std::size_t behaviourCount() const { return behaviours_.size(); }
 
@@ -84,6 +84,7 @@ private:
     std::vector<Removal> removals_;
     std::deque<AudioClip> clips_;
     std::deque<Material> materials_;
+    TriggerStep triggers_;
     SequenceScheduler sequences_;
 };
 

@@ -1,0 +1,145 @@
+#include "engine/scene/TriggerStep.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/Behaviour.h"
+#include "platform/PathFollower.h"
+#include "platform/RigidBody.h"
+#include "platform/SceneObject.h"
+#include "platform/TriggerVolume.h"
+#include "platform/VehicleController.h"
+
+namespace vanride {
+
+namespace {
+
+// The components that make their object a mover: something that drives,
+// rolls or walks into volumes.
+using MoverTest = bool (*)(const Component&);
+constexpr std::array<MoverTest, 3> kMoverKinds{
+    [](const Component& c) { return dynamic_cast<const RigidBody*>(&c) != nullptr; },
+    [](const Component& c) { return dynamic_cast<const VehicleController*>(&c) != nullptr; },
+    [](const Component& c) { return dynamic_cast<const PathFollower*>(&c) != nullptr; },
+};
+
+void hear(SceneObject& self, SceneObject& other, TriggerEvent kind) {
+    // A reaction may add components; those hear from the next event on.
+    const auto& components = self.components();
+    const std::size_t n = components.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        auto* b = dynamic_cast<Behaviour*>(self.components()[i].get());
+        if (!b || !b->created() || !b->enabled()) continue;
+        switch (kind) {
+            case TriggerEvent::Enter: b->onTriggerEnter(other); break;
+            case TriggerEvent::Stay: b->onTriggerStay(other); break;
+            case TriggerEvent::Exit: b->onTriggerExit(other); break;
+        }
+    }
+}
+
+}  // namespace
+
+void TriggerStep::componentAdded(Component& component) {
+    if (auto* volume = dynamic_cast<TriggerVolume*>(&component)) {
+        volumeIndex_.emplace(volume, static_cast<std::uint32_t>(volumes_.size()));
+        volumes_.push_back(volume);
+    }
+    SceneObject* object = &component.object();
+    if (moverIndex_.contains(object)) return;
+    for (MoverTest isMover : kMoverKinds) {
+        if (!isMover(component)) continue;
+        moverIndex_.emplace(object, static_cast<std::uint32_t>(movers_.size()));
+        movers_.push_back(object);
+        return;
+    }
+}
+
+bool TriggerStep::contains(const TriggerVolume& volume, Vec3 point) {
+    const SceneObject& o = volume.object();
+    Vec3 local = o.rotation().conjugate().rotate(point - o.position());
+    Vec3 half = volume.size * 0.5f;
+    return std::fabs(local.x) <= std::fabs(half.x) && std::fabs(local.y) <= std::fabs(half.y) &&
+           std::fabs(local.z) <= std::fabs(half.z);
+}
+
+bool TriggerStep::usable(std::uint32_t v, std::uint32_t m) const {
+    const TriggerVolume& volume = *volumes_[v];
+    const SceneObject& mover = *movers_[m];
+    return volume.enabled() && volume.object().activeInHierarchy() && mover.activeInHierarchy() &&
+           &volume.object() != &mover;
+}
+
+void TriggerStep::collectBoxOverlaps() {
+    moverPositions_.resize(movers_.size());
+    for (std::size_t m = 0; m < movers_.size(); ++m)
+        if (movers_[m]->activeInHierarchy()) moverPositions_[m] = movers_[m]->position();
+    for (std::uint32_t v = 0; v < volumes_.size(); ++v) {
+        TriggerVolume& volume = *volumes_[v];
+        if (!volume.enabled() || !volume.object().activeInHierarchy()) continue;
+        for (std::uint32_t m = 0; m < movers_.size(); ++m) {
+            if (!usable(v, m)) continue;
+            if (contains(volume, moverPositions_[m])) overlaps_.push_back({&volume, movers_[m]});
+        }
+    }
+}
+
+void TriggerStep::deliver() {
+    ++steps_;
+    // This step's pairs, whoever reported them, as sorted keys.
+    current_.clear();
+    for (const TriggerOverlap& o : overlaps_) {
+        auto v = volumeIndex_.find(o.volume);
+        auto m = moverIndex_.find(o.mover);
+        if (v == volumeIndex_.end() || m == moverIndex_.end()) continue;
+        if (!usable(v->second, m->second)) continue;
+        current_.push_back(key(v->second, m->second));
+    }
+    std::sort(current_.begin(), current_.end());
+    current_.erase(std::unique(current_.begin(), current_.end()), current_.end());
+
+    events_.clear();
+    enters_.clear();
+    stays_.clear();
+    auto split = [](std::uint64_t k) {
+        return std::pair{static_cast<std::uint32_t>(k >> 32), static_cast<std::uint32_t>(k & 0xffffffffu)};
+    };
+    std::size_t i = 0, j = 0;
+    while (i < previous_.size() || j < current_.size()) {
+        if (j == current_.size() || (i < previous_.size() && previous_[i] < current_[j])) {
+            auto [v, m] = split(previous_[i++]);
+            events_.push_back({TriggerEvent::Exit, v, m, volumes_[v]->object().activeInHierarchy(),
+                               movers_[m]->activeInHierarchy()});
+        } else if (i == previous_.size() || current_[j] < previous_[i]) {
+            auto [v, m] = split(current_[j++]);
+            enters_.push_back({TriggerEvent::Enter, v, m, true, true});
+        } else {
+            auto [v, m] = split(current_[j++]);
+            ++i;
+            stays_.push_back({TriggerEvent::Stay, v, m, true, true});
+        }
+    }
+    previous_.swap(current_);
+    events_.insert(events_.end(), enters_.begin(), enters_.end());
+    events_.insert(events_.end(), stays_.begin(), stays_.end());
+    // Reactions may add volumes and movers (they take part from the next
+    // step) but never take any away, so the indices hold.
+    for (const Event& e : events_) send(e);
+}
+
+void TriggerStep::send(const Event& e) {
+    SceneObject& volumeObject = volumes_[e.volume]->object();
+    SceneObject& mover = *movers_[e.mover];
+    if (e.toVolume) hear(volumeObject, mover, e.kind);
+    if (e.toMover) hear(mover, volumeObject, e.kind);
+}
+
+bool TriggerStep::inside(const TriggerVolume& volume, const SceneObject& mover) const {
+    auto v = volumeIndex_.find(&volume);
+    auto m = moverIndex_.find(&mover);
+    if (v == volumeIndex_.end() || m == moverIndex_.end()) return false;
+    return std::binary_search(previous_.begin(), previous_.end(), key(v->second, m->second));
+}
+
+}  // namespace vanride

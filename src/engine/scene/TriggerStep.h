@@ -1,0 +1,104 @@
+#pragma once
+
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/Math.h"
+
+namespace vanride {
+
+class Component;
+class SceneObject;
+class TriggerVolume;
+
+// One overlap seen by a fixed step: a mover inside a trigger volume.
+struct TriggerOverlap {
+    TriggerVolume* volume;
+    SceneObject* mover;
+};
+
+enum class TriggerEvent { Enter, Stay, Exit };
+
+// The trigger step of one scene. Every fixed step, after physics, the
+// overlaps of that step are compared with those of the step before:
+//
+//   - a new pair is an Enter, a pair that goes on is a Stay (one per fixed
+//     step, not on the step it entered), a pair that ended is an Exit;
+//   - events are collected first and delivered after: every Exit, then every
+//     Enter, then every Stay, each kind in the order the volumes and then the
+//     movers were added to the scene; for one pair the volume's object hears
+//     first (other = the mover), then the mover (other = the volume's object);
+//   - an event goes to the behaviours of each side that have been created and
+//     are enabled when it is delivered. A reaction that deactivates or removes
+//     one of the objects does not take the step's remaining events from
+//     either side: they happened while both were there;
+//   - a pair also ends when either object stops being active in the scene or
+//     the volume is disabled; that Exit goes only to a side that is still
+//     active (a hidden object's behaviours have been disabled with it). So
+//     every Enter is answered by exactly one Exit.
+//
+// Movers are the objects that carry a rigid body, a vehicle controller or a
+// path follower (vans, traffic, walking passengers); volumes are the
+// TriggerVolume components, boxes of `size` centred on their object and
+// turned with it.
+//
+// Who fills the step's overlap buffer: headless, collectBoxOverlaps() tests
+// each mover's position against each box. A physics backend with real shapes
+// fills overlaps() itself during its fixed step instead (the engine is told
+// so and skips the box test); the events are made the same way from either.
+class TriggerStep {
+public:
+    // Every component added to the scene, so volumes and movers are known
+    // without scanning the scene each step.
+    void componentAdded(Component& component);
+
+    // The current step's buffer: cleared by beginStep(), filled by the
+    // producer, read by deliver().
+    void beginStep() { overlaps_.clear(); }
+    std::vector<TriggerOverlap>& overlaps() { return overlaps_; }
+    // The headless producer: each mover's world position against each box.
+    void collectBoxOverlaps();
+    // Makes this step's events and delivers them.
+    void deliver();
+
+    // Whether the last finished step saw the mover inside the volume.
+    bool inside(const TriggerVolume& volume, const SceneObject& mover) const;
+    std::uint64_t stepCount() const { return steps_; }
+    const std::vector<TriggerVolume*>& volumes() const { return volumes_; }
+    const std::vector<SceneObject*>& movers() const { return movers_; }
+
+    // Whether the point lies in the volume's box (its size centred on its
+    // object, turned with the object's world rotation).
+    static bool contains(const TriggerVolume& volume, Vec3 point);
+
+private:
+    struct Event {
+        TriggerEvent kind;
+        std::uint32_t volume;
+        std::uint32_t mover;
+        bool toVolume;
+        bool toMover;
+    };
+    static std::uint64_t key(std::uint32_t volume, std::uint32_t mover) {
+        return (std::uint64_t{volume} << 32) | mover;
+    }
+    bool usable(std::uint32_t volume, std::uint32_t mover) const;
+    void send(const Event& event);
+
+    std::vector<TriggerVolume*> volumes_;
+    std::vector<SceneObject*> movers_;
+    std::unordered_map<const TriggerVolume*, std::uint32_t> volumeIndex_;
+    std::unordered_map<const SceneObject*, std::uint32_t> moverIndex_;
+    std::vector<TriggerOverlap> overlaps_;
+    // Sorted pair keys of the last finished step and of this one.
+    std::vector<std::uint64_t> previous_;
+    std::vector<std::uint64_t> current_;
+    std::vector<Event> events_;
+    std::vector<Event> enters_;
+    std::vector<Event> stays_;
+    std::vector<Vec3> moverPositions_;
+    std::uint64_t steps_ = 0;
+};
+
+}  // namespace vanride
