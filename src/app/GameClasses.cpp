@@ -3,6 +3,7 @@
 #include "core/CoreClasses.h"
 #include "engine/scene/BuiltinComponents.h"
 #include "gameplay/GameplayClasses.h"
+#include "levels/LevelsClasses.h"
 #include "menu/MenuClasses.h"
 
 namespace vanride {
@@ -11,6 +12,7 @@ void addGameClasses(Catalog& catalog) {
     addBuiltinComponents(catalog);
     addCoreClasses(catalog);
     addGameplayClasses(catalog);
+    addLevelsClasses(catalog);
     addMenuClasses(catalog);
 }
 

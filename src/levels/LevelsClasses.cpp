@@ -1,0 +1,17 @@
+#include "levels/LevelsClasses.h"
+
+#include "levels/ParkingPoint.h"
+#include "levels/PassengerManager.h"
+#include "levels/TrafficBehavior.h"
+#include "levels/characterdestroy.h"
+
+namespace vanride {
+
+void addLevelsClasses(Catalog& catalog) {
+    catalog.add<PassengerManager>("PassengerManager");
+    catalog.add<characterdestroy>("characterdestroy");
+    catalog.add<ParkingPoint>("ParkingPoint");
+    catalog.add<TrafficBehavior>("TrafficBehavior");
+}
+
+}  // namespace vanride

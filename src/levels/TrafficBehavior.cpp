@@ -1,0 +1,41 @@
+#include "levels/TrafficBehavior.h"
+
+namespace vanride {
+
+namespace {
+constexpr double kHornRearm = 5;  // game seconds after the van's exit
+}
+
+void TrafficBehavior::describe(Describe<TrafficBehavior>& d) {
+    d.field("Blinker", &TrafficBehavior::Blinker);
+    d.field("Headlights", &TrafficBehavior::Headlights);
+    d.field("BrakeLights", &TrafficBehavior::BrakeLights);
+    d.field("horn", &TrafficBehavior::horn);
+}
+
+void TrafficBehavior::onTriggerEnter(SceneObject& other) {
+    if (other.compareTag("Player")) ActivateBlinkerAndHorn();
+}
+
+void TrafficBehavior::onTriggerExit(SceneObject& other) {
+    if (!other.compareTag("Player")) return;
+    if (Blinker) Blinker->setActive(false);
+    startSequence(Hornoff());
+}
+
+void TrafficBehavior::ActivateBlinkerAndHorn() {
+    if (Blinker) Blinker->setActive(true);
+    if (!hornPlayed) {
+        if (horn) horn->play();
+        hornPlayed = true;
+    }
+}
+
+// Every exit starts its own; each clears the flag 5 s after its exit, also
+// when the van has come back meanwhile.
+TimedSequence TrafficBehavior::Hornoff() {
+    co_await seconds(kHornRearm);
+    hornPlayed = false;
+}
+
+}  // namespace vanride
