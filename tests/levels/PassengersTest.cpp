@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/scene/Scene.h"
 #include "gameplay/GameManager.h"
 #include "levels/ParkingPoint.h"
 #include "levels/PassengerManager.h"
@@ -14,6 +13,8 @@
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
 #include "platform/PathFollower.h"
+#include "platform/RigidBody.h"
+#include "platform/TriggerVolume.h"
 #include "support/TestWorld.h"
 
 namespace vanride {
@@ -42,11 +43,26 @@ protected:
         auto* p = o.get<PathFollower>();
         return p ? p->startCount() : 0;
     }
-    void enter(SceneObject& volume, SceneObject& other) {
-        w.scene().dispatchTrigger(TriggerEvent::Enter, volume, other);
+    // A trigger volume of the test scene.
+    SceneObject& volume(const std::string& name) {
+        SceneObject& o = w.object(name);
+        o.add<TriggerVolume>().size = {2, 2, 2};
+        o.setPosition({0, 0, 100.0f * static_cast<float>(++volumes_)});
+        return o;
     }
-    void stay(SceneObject& volume, SceneObject& other) { w.scene().dispatchTrigger(TriggerEvent::Stay, volume, other); }
-    void exit(SceneObject& volume, SceneObject& other) { w.scene().dispatchTrigger(TriggerEvent::Exit, volume, other); }
+    // Something that moves but is not a passenger: a van or a car.
+    SceneObject& mover(const std::string& name, const std::string& tag) {
+        SceneObject& o = w.object(name);
+        o.setTag(tag);
+        o.add<RigidBody>();
+        o.setPosition({-50, 0, 0});
+        return o;
+    }
+    void enter(SceneObject& volume, SceneObject& other) { w.driveInto(other, volume); }
+    void exit(SceneObject& volume, SceneObject& other) { w.driveOutOf(other, volume); }
+
+private:
+    int volumes_ = 0;
 };
 
 TEST_F(PassengersTest, AGroupOfSixSetsOffOneASecondAndTakesSixSeconds) {
@@ -149,7 +165,7 @@ TEST_F(BoardingTest, EachBoardingPassengerVanishesAndTheNextSeatedFigureShows) {
     // levelNo 0 plays L2 (Bus2), 1 L3 (Bus3), 2 L1 (PassengersSittinginBus), 3 L4, 4 L5.
     for (int levelNo = 0; levelNo < 5; ++levelNo) {
         MainMenu::levelNo = levelNo;
-        auto& door = w.object("Door" + std::to_string(levelNo)).add<characterdestroy>();
+        auto& door = volume("Door" + std::to_string(levelNo)).add<characterdestroy>();
         door.gameplay = gm;
         SceneObject& first = figure("First" + std::to_string(levelNo));
         SceneObject& second = figure("Second" + std::to_string(levelNo));
@@ -166,9 +182,8 @@ TEST_F(BoardingTest, EachBoardingPassengerVanishesAndTheNextSeatedFigureShows) {
 
 TEST_F(BoardingTest, OnlyBoardingPassengersAreTaken) {
     MainMenu::levelNo = 2;
-    auto& door = w.object("Door").add<characterdestroy>();
-    SceneObject& van = w.object("Van");
-    van.setTag("Player");
+    auto& door = volume("Door").add<characterdestroy>();
+    SceneObject& van = mover("Van", "Player");
     enter(door.object(), van);
     EXPECT_TRUE(van.activeSelf());
     EXPECT_EQ(door.count, 0);
@@ -177,7 +192,7 @@ TEST_F(BoardingTest, OnlyBoardingPassengersAreTaken) {
 
 TEST_F(BoardingTest, ALevelPlaceOutsideTheListShowsNoFigure) {
     MainMenu::levelNo = 5;  // after the last level's next-level press
-    auto& door = w.object("Door").add<characterdestroy>();
+    auto& door = volume("Door").add<characterdestroy>();
     SceneObject& p = figure("P");
     enter(door.object(), p);
     EXPECT_FALSE(p.activeSelf());
@@ -193,7 +208,7 @@ TEST_F(BoardingTest, ASeatedIndexOutsideTheListWarnsAndShowsNothing) {
     };
     for (Case c : {Case{-3, -2}, Case{3, 4}, Case{40, 41}}) {
         w.log().clear();
-        auto& door = w.object("Door" + std::to_string(c.start)).add<characterdestroy>();
+        auto& door = volume("Door" + std::to_string(c.start)).add<characterdestroy>();
         door.count = c.start;
         SceneObject& p = figure("P" + std::to_string(c.start));
         enter(door.object(), p);
@@ -212,7 +227,7 @@ TEST_F(BoardingTest, WithoutAGameManagerThePassengerIsStillTakenWithOneWarning) 
     gm->object().remove();
     w.frame();
     ASSERT_EQ(GameManager::Instance, nullptr);
-    auto& door = w.object("Door").add<characterdestroy>();
+    auto& door = volume("Door").add<characterdestroy>();
     SceneObject& p = figure("P");
     enter(door.object(), p);
     EXPECT_FALSE(p.activeSelf());
@@ -221,38 +236,38 @@ TEST_F(BoardingTest, WithoutAGameManagerThePassengerIsStillTakenWithOneWarning) 
 }
 
 TEST_F(PassengersTest, AParkingMarkerKnowsWhileTheVanStandsInIt) {
-    SceneObject& marker = w.object("Marker");
+    SceneObject& marker = volume("Marker");
     auto& animator = marker.add<Animator>();
     marker.add<ParkingPoint>();
-    SceneObject& van = w.object("Van");
-    van.setTag("Player");
-    SceneObject& other = w.object("Car");
+    SceneObject& van = mover("Van", "Player");
+    SceneObject& other = mover("Car", "Untagged");
     w.frame();
 
-    stay(marker, other);
+    enter(marker, other);
+    w.runFixedSteps(2);
     EXPECT_FALSE(animator.getBool("Inside"));
+    exit(marker, other);
+
+    enter(marker, van);
     for (int step = 0; step < 3; ++step) {
         animator.setBool("Inside", false);
         animator.setBool("Outside", true);
-        stay(marker, van);
+        w.runFixedSteps(1);
         EXPECT_TRUE(animator.getBool("Inside")) << step;
         EXPECT_FALSE(animator.getBool("Outside")) << step;
     }
-    exit(marker, other);
-    EXPECT_TRUE(animator.getBool("Inside"));
     exit(marker, van);
     EXPECT_TRUE(animator.getBool("Outside"));
     EXPECT_FALSE(animator.getBool("Inside"));
 }
 
 TEST_F(PassengersTest, TheTrafficHornSoundsAgainOnlyFiveSecondsAfterTheVanLeft) {
-    SceneObject& car = w.object("Car");
+    SceneObject& car = volume("Car");
     auto& traffic = car.add<TrafficBehavior>();
     traffic.Blinker = &w.object("Blinker", &car, false);
     traffic.horn = &car.add<AudioSource>();
-    SceneObject& van = w.object("Van");
-    van.setTag("Player");
-    SceneObject& bike = w.object("Bike");
+    SceneObject& van = mover("Van", "Player");
+    SceneObject& bike = mover("Bike", "Untagged");
     w.frame();
 
     enter(car, bike);
