@@ -1,7 +1,297 @@
 #include "menu/MainMenu.h"
 
+#include <fmt/format.h>
+
+#include <string>
+
+#include "core/PrefsKeys.h"
+#include "core/Saturating.h"
+#include "menu/DriverSelection.h"
+#include "menu/MenuUi.h"
+#include "menu/VehicleSelection.h"
+#include "platform/AdService.h"
+#include "platform/AudioListener.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/PrefsStore.h"
+#include "platform/VehicleSettings.h"
+
 namespace vanride {
 
-void MainMenu::describe(Describe<MainMenu>& /*d*/) {}
+using menu::hide;
+using menu::show;
+
+namespace {
+
+// Banner slot of the menu screens in the ad service's configured list.
+constexpr int kMenuBanner = 3;
+
+// Devices with at most this much memory get the lighter quality level.
+constexpr int kWeakDeviceMemoryMB = 4000;
+constexpr int kLowQuality = 1;
+constexpr int kHighQuality = 2;
+
+// Adverts of the level-advert button that unlock the whole list.
+constexpr int kAdsForAllLevels = 2;
+
+constexpr double kNoInternetDelay = 0.5;
+constexpr double kNoInternetShown = 3;
+
+// Steering modes of the vehicle package.
+constexpr int kTouchButtons = 0;
+constexpr int kSteeringWheel = 2;
+
+// Hides every banner first so that only the menu's slot is left.
+void banner() {
+    if (auto* ads = AdService::instance()) {
+        ads->hideAllBanners();
+        ads->showBanner(kMenuBanner);
+    }
+}
+
+void interstitial() {
+    if (auto* ads = AdService::instance()) ads->showInterstitial();
+}
+
+bool unlocked(int level) { return PrefsStore::instance().getInt(keys::levels(level), 0) == 1; }
+
+// One panel change of the menu: what it hides, what it shows, and the
+// adverts it asks for afterwards.
+struct PanelChange {
+    std::initializer_list<SceneObject* MainMenu::*> hides;
+    std::initializer_list<SceneObject* MainMenu::*> shows;
+    bool banner = false;
+    bool interstitial = false;
+};
+
+void apply(MainMenu& m, const PanelChange& change) {
+    for (auto field : change.hides) hide(m.*field);
+    for (auto field : change.shows) show(m.*field);
+    if (change.banner) banner();
+    if (change.interstitial) interstitial();
+}
+
+void openLink(std::string_view which, const std::string& url) {
+    if (url.empty()) {
+        Log::warning(fmt::format("MainMenu: no address set for the {} link", which));
+        return;
+    }
+    Device::instance().openUrl(url);
+}
+
+}  // namespace
+
+void LevelButton::describe(Describe<LevelButton>& d) {
+    d.field("levelBtn", &LevelButton::levelBtn);
+    d.field("lockImage", &LevelButton::lockImage);
+}
+
+void MainMenu::describe(Describe<MainMenu>& d) {
+    using M = MainMenu;
+    d.field("levelButtons", &M::levelButtons);
+    d.field("Vehicle_Script", &M::Vehicle_Script);
+    d.field("NamePanel", &M::NamePanel);
+    d.field("ProfillePanel", &M::ProfillePanel);
+    d.field("DailyRewardPanel", &M::DailyRewardPanel);
+    d.field("LoadingPanel", &M::LoadingPanel);
+    d.field("MainMenuPanel", &M::MainMenuPanel);
+    d.field("Character_Selection", &M::Character_Selection);
+    d.field("Driver_Selection", &M::Driver_Selection);
+    d.field("ModePanel", &M::ModePanel);
+    d.field("LevelPanel", &M::LevelPanel);
+    d.field("ExitPanel", &M::ExitPanel);
+    d.field("SettingPanel", &M::SettingPanel);
+    d.field("No_internet", &M::No_internet);
+    d.field("Main_Cam", &M::Main_Cam);
+    d.field("Driver_Cam", &M::Driver_Cam);
+    d.field("Charac_Cam", &M::Charac_Cam);
+    d.field("Ad_Pannel", &M::Ad_Pannel);
+    d.field("TotalScore", &M::TotalScore);
+    d.field("BCS", &M::BCS);
+    d.field("bg", &M::bg);
+    d.field("SoundSlider", &M::SoundSlider);
+    d.field("MusicSlider", &M::MusicSlider);
+    d.field("AD_btnLevel", &M::AD_btnLevel);
+    d.field("adLevelProgressText", &M::adLevelProgressText);
+    d.field("privacyPolicyUrl", &M::privacyPolicyUrl);
+    d.field("rateUsUrl", &M::rateUsUrl);
+    d.field("moreGamesUrl", &M::moreGamesUrl);
+
+    d.handler("PlayBtn", &M::PlayBtn);
+    d.handler("ModeBackBtn", &M::ModeBackBtn);
+    d.handler("levels", &M::levels);
+    d.handler("OnAD_btnLevelClicked", &M::OnAD_btnLevelClicked);
+    d.handler("settingbtn", &M::settingbtn);
+    d.handler("SettingsaveBtn", &M::SettingsaveBtn);
+    d.handler("SteeringControl", &M::SteeringControl);
+    d.handler("ScreenTouch", &M::ScreenTouch);
+    d.handler("SoundSliderUI", &M::SoundSliderUI);
+    d.handler("MusicSliderUI", &M::MusicSliderUI);
+    d.handler("DailyReward", &M::DailyReward);
+    d.handler("DailyRSaveBtn", &M::DailyRSaveBtn);
+    d.handler("NameSaveBtn", &M::NameSaveBtn);
+    d.handler("ExitBtn", &M::ExitBtn);
+    d.handler("Nobtn", &M::Nobtn);
+    d.handler("GameQuit", &M::GameQuit);
+    d.handler("privacypolicy", &M::privacypolicy);
+    d.handler("rateusbtn", &M::rateusbtn);
+    d.handler("moregame", &M::moregame);
+}
+
+// Published as soon as the menu exists, so that no screen of the scene can
+// reach for it before the start sequence has run.
+void MainMenu::onCreate() { Instance = this; }
+
+void MainMenu::onDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void MainMenu::onStart() {
+    Instance = this;
+    AudioListener::setVolume(1);
+    banner();
+
+    PrefsStore& store = PrefsStore::instance();
+    if (store.getInt(keys::ProfilePanel, 0) == 0) {
+        hide(MainMenuPanel);
+        show(ProfillePanel);
+        store.setInt(keys::ProfilePanel, 1);
+    }
+
+    hide(ModePanel);
+    hide(LevelPanel);
+    hide(ExitPanel);
+    hide(SettingPanel);
+
+    Device& device = Device::instance();
+    device.setQualityLevel(device.systemMemoryMB() <= kWeakDeviceMemoryMB ? kLowQuality : kHighQuality);
+
+    if (store.getInt(keys::levels(0), 0) == 0) {
+        store.setInt(keys::levels(0), 1);
+        store.save();
+    }
+
+    for (std::size_t n = 0; n < levelButtons.size(); ++n) {
+        menu::setInteractable(levelButtons[n].levelBtn, true);
+        menu::setShown(levelButtons[n].lockImage, !unlocked(static_cast<int>(n)));
+    }
+
+    const std::string cash = std::to_string(store.getInt(keys::TotalCash, 0));
+    menu::setText(TotalScore, cash);
+    if (Vehicle_Script) {
+        if (auto* vans = Vehicle_Script->get<VehicleSelection>()) menu::setText(vans->totalCoinsText, cash);
+        if (auto* drivers = Vehicle_Script->get<DriverSelection>()) menu::setText(drivers->totalCoinsText, cash);
+    }
+
+    // A scene that starts again must not register the handler twice.
+    if (AD_btnLevel && !adButtonRegistered_) {
+        adButtonRegistered_ = true;
+        AD_btnLevel->addClickHandler([this] { OnAD_btnLevelClicked(); });
+    }
+    UpdateAD_btnLevelState();
+}
+
+void MainMenu::UpdateAD_btnLevelState() {
+    PrefsStore& store = PrefsStore::instance();
+    std::size_t n = 0;
+    while (n < levelButtons.size() && store.getInt(keys::levels(static_cast<int>(n)), 0) != 0) ++n;
+    if (AD_btnLevel) AD_btnLevel->object().setActive(n < levelButtons.size());
+    if (adLevelProgressText)
+        adLevelProgressText->text = std::to_string(store.getInt(keys::LevelAdsWatched, 0)) + "/2";
+}
+
+void MainMenu::levels(std::int32_t levels) {
+    const bool isUnlocked = unlocked(levels);
+    levelNo = levels;
+    if (isUnlocked) {
+        Log::info("Level " + std::to_string(levels) + " already unlocked. Proceeding...");
+        return;
+    }
+    if (auto* ads = AdService::instance()) ads->showRewarded([this, levels] { UnlockLevel(levels); });
+}
+
+void MainMenu::UnlockLevel(std::int32_t levelIndex) {
+    PrefsStore& store = PrefsStore::instance();
+    store.setInt(keys::levels(levelIndex), 1);
+    store.save();
+    if (levelIndex >= 0 && static_cast<std::size_t>(levelIndex) < levelButtons.size())
+        hide(levelButtons[static_cast<std::size_t>(levelIndex)].lockImage);
+    Log::info("Level " + std::to_string(levelIndex) + " unlocked after ad.");
+    UpdateAD_btnLevelState();
+}
+
+void MainMenu::OnAD_btnLevelClicked() {
+    if (!Device::instance().internetReachable()) {
+        startSequence(ShowNoInternetPanel());
+        return;
+    }
+    auto* ads = AdService::instance();
+    if (!ads) return;
+    ads->showRewarded([this] {
+        PrefsStore& store = PrefsStore::instance();
+        const std::int32_t count = addToStoredInt(store, keys::LevelAdsWatched, 1);
+        Log::info("Level Ads watched count: " + std::to_string(count));
+        if (count >= kAdsForAllLevels) {
+            for (std::size_t n = 0; n < levelButtons.size(); ++n) {
+                store.setInt(keys::levels(static_cast<int>(n)), 1);
+                hide(levelButtons[n].lockImage);
+            }
+            store.save();
+            Log::info("🔥 All levels unlocked!");
+        }
+        UpdateAD_btnLevelState();
+    });
+}
+
+TimedSequence MainMenu::ShowNoInternetPanel() {
+    co_await seconds(kNoInternetDelay);
+    show(No_internet);
+    co_await seconds(kNoInternetShown);
+    hide(No_internet);
+}
+
+void MainMenu::PlayBtn() {
+    apply(*this, {{&MainMenu::MainMenuPanel, &MainMenu::Main_Cam}, {&MainMenu::Driver_Selection, &MainMenu::Driver_Cam}});
+}
+void MainMenu::ModeBackBtn() {
+    apply(*this, {{&MainMenu::ModePanel, &MainMenu::Main_Cam}, {&MainMenu::Character_Selection, &MainMenu::Charac_Cam}});
+}
+void MainMenu::ExitBtn() { apply(*this, {{&MainMenu::MainMenuPanel}, {&MainMenu::ExitPanel}, true}); }
+void MainMenu::Nobtn() { apply(*this, {{&MainMenu::ExitPanel}, {&MainMenu::MainMenuPanel}, true}); }
+void MainMenu::settingbtn() { apply(*this, {{&MainMenu::MainMenuPanel}, {&MainMenu::SettingPanel}, true}); }
+void MainMenu::SettingsaveBtn() { apply(*this, {{&MainMenu::SettingPanel}, {&MainMenu::MainMenuPanel}, true, true}); }
+void MainMenu::DailyReward() { apply(*this, {{&MainMenu::MainMenuPanel}, {&MainMenu::DailyRewardPanel}, true}); }
+void MainMenu::DailyRSaveBtn() {
+    apply(*this, {{&MainMenu::DailyRewardPanel}, {&MainMenu::MainMenuPanel}, true, true});
+}
+void MainMenu::NameSaveBtn() { apply(*this, {{&MainMenu::NamePanel}, {&MainMenu::MainMenuPanel}, true, true}); }
+
+void MainMenu::GameQuit() { Device::instance().quit(); }
+
+void MainMenu::SteeringControl() {
+    PrefsStore::instance().setInt(keys::control, 0);
+    VehicleSettings::global().steeringControlType = kSteeringWheel;
+}
+
+void MainMenu::ScreenTouch() {
+    PrefsStore::instance().setInt(keys::control, 1);
+    VehicleSettings::global().steeringControlType = kTouchButtons;
+}
+
+void MainMenu::SoundSliderUI() {
+    if (!SoundSlider) return;
+    if (BCS) BCS->volume = SoundSlider->value();
+    PrefsStore::instance().setFloat(keys::SoundVolume, SoundSlider->value());
+}
+
+void MainMenu::MusicSliderUI() {
+    if (!MusicSlider) return;
+    if (bg) bg->volume = MusicSlider->value();
+    PrefsStore::instance().setFloat(keys::MusicVolume, MusicSlider->value());
+}
+
+void MainMenu::privacypolicy() { openLink("privacy-policy", privacyPolicyUrl); }
+void MainMenu::rateusbtn() { openLink("rate-us", rateUsUrl); }
+void MainMenu::moregame() { openLink("more-games", moreGamesUrl); }
 
 }  // namespace vanride

@@ -1,9 +1,15 @@
 #include "menu/MenuClasses.h"
 
+#include "menu/DriverSelection.h"
 #include "menu/MainMenu.h"
+#include "menu/VehicleSelection.h"
 
 namespace vanride {
 
-void addMenuClasses(Catalog& catalog) { catalog.add<MainMenu>("MainMenu"); }
+void addMenuClasses(Catalog& catalog) {
+    catalog.add<MainMenu>("MainMenu");
+    catalog.add<VehicleSelection>("VehicleSelection");
+    catalog.add<DriverSelection>("DriverSelection");
+}
 
 }  // namespace vanride

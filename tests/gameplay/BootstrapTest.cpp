@@ -243,8 +243,9 @@ TEST(GameplayClassesTest, RegistersGameManagerWithItsFieldsInDeclarationOrder) {
 TEST(MenuClassesTest, RegistersMainMenu) {
     RecordingCatalog catalog;
     addMenuClasses(catalog);
-    ASSERT_EQ(catalog.classes.size(), 1u);
-    EXPECT_EQ(catalog.classes[0].name, "MainMenu");
+    std::vector<std::string> names;
+    for (const auto& c : catalog.classes) names.push_back(c.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"MainMenu", "VehicleSelection", "DriverSelection"}));
 }
 
 TEST_F(GameplayTest, AHandlerBoundByNameReachesTheManager) {

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/Button.h"
+#include "platform/SceneObject.h"
+#include "platform/TextLabel.h"
+
+// The designer sets every reference of the menu, but a scene saved with a
+// hole in it must cost a missing effect, not the game.
+namespace vanride::menu {
+
+inline void show(SceneObject* o) {
+    if (o) o->setActive(true);
+}
+inline void hide(SceneObject* o) {
+    if (o) o->setActive(false);
+}
+inline void setShown(SceneObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+inline bool shown(const SceneObject* o) { return o && o->activeSelf(); }
+inline void setText(TextLabel* label, const std::string& text) {
+    if (label) label->text = text;
+}
+inline void setInteractable(Button* button, bool on) {
+    if (button) button->interactable = on;
+}
+inline void setShown(Button* button, bool on) {
+    if (button) button->object().setActive(on);
+}
+
+// Element `index` of a designer list, or null when the list is shorter.
+template <class T>
+T* at(const std::vector<T*>& items, std::int64_t index) {
+    if (index < 0 || static_cast<std::size_t>(index) >= items.size()) return nullptr;
+    return items[static_cast<std::size_t>(index)];
+}
+
+}  // namespace vanride::menu

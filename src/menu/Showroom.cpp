@@ -1,0 +1,197 @@
+#include "menu/Showroom.h"
+
+#include <fmt/format.h>
+
+#include "core/PrefsKeys.h"
+#include "menu/MainMenu.h"
+#include "menu/MenuUi.h"
+#include "platform/AdService.h"
+#include "platform/Log.h"
+#include "platform/PrefsStore.h"
+
+namespace vanride {
+
+using menu::hide;
+using menu::show;
+
+namespace {
+constexpr double kSwitchDelay = 0.3;
+}
+
+MainMenu* Showroom::menu(std::string_view screen, std::string_view step) {
+    if (MainMenu::Instance) return MainMenu::Instance;
+    Log::warning(fmt::format("{}: MainMenu.Instance is missing; {} skipped", screen, step));
+    return nullptr;
+}
+
+std::string Showroom::ownedKey(std::int32_t index) const { return keys::composed(names().ownedPrefix, index); }
+
+bool Showroom::owned(std::int32_t index) const { return PrefsStore::instance().getInt(ownedKey(index), 0) == 1; }
+
+SceneObject* Showroom::model(std::int32_t index) {
+    const Parts p = parts();
+    SceneObject* m = menu::at(p.models, index);
+    if (!m && !warnedModel_) {
+        warnedModel_ = true;
+        Log::warning(fmt::format("{}: {} has no entry for {} {}", names().screen, names().modelsField, names().item,
+                                 index));
+    }
+    return m;
+}
+
+// A price list shorter than the items leaves the item without a price: it
+// cannot be bought, and the screen says so once.
+bool Showroom::price(std::int32_t index, std::int32_t& out) {
+    const Parts p = parts();
+    if (index >= 0 && static_cast<std::size_t>(index) < p.prices.size()) {
+        out = p.prices[static_cast<std::size_t>(index)];
+        return true;
+    }
+    if (!warnedPrice_) {
+        warnedPrice_ = true;
+        Log::warning(fmt::format("{}: {} has no entry for {} {}; it cannot be bought", names().screen,
+                                 names().pricesField, names().item, index));
+    }
+    return false;
+}
+
+void Showroom::startShowroom() {
+    PrefsStore::instance().setInt(ownedKey(0), 1);
+    const Parts p = parts();
+    for (std::size_t i = 0; i < p.buttons.size(); ++i) {
+        if (!p.buttons[i]) continue;
+        const auto position = static_cast<std::int32_t>(i);
+        p.buttons[i]->addClickHandler([this, position] { pick(position); });
+    }
+    p.index = 0;
+    updateSelectImages();
+    refresh();
+}
+
+void Showroom::updateSelectImages() {
+    const Parts p = parts();
+    for (std::size_t i = 0; i < p.selectImages.size(); ++i)
+        menu::setShown(p.selectImages[i], p.index >= 0 && static_cast<std::size_t>(p.index) == i);
+}
+
+void Showroom::disableAllModels() {
+    for (SceneObject* m : parts().models) hide(m);
+}
+
+void Showroom::refresh() {
+    const Parts p = parts();
+    PrefsStore& store = PrefsStore::instance();
+    menu::setText(p.totalCoinsText, std::to_string(store.getInt(keys::TotalCash, 0)));
+    if (owned(p.index)) {
+        menu::setText(p.priceText, "Owned");
+        hide(p.lockImage);
+        hide(p.buyButton);
+        hide(p.buyButtonAD);
+        show(p.selectButton);
+    } else {
+        std::int32_t cost = 0;
+        menu::setText(p.priceText, price(p.index, cost) ? std::to_string(cost) : std::string{});
+        show(p.lockImage);
+        show(p.buyButton);
+        show(p.buyButtonAD);
+        hide(p.selectButton);
+    }
+    disableAllModels();
+    show(model(p.index));
+    updateSelectImages();
+}
+
+void Showroom::playSwitchEffect() {
+    SceneObject* effect = parts().switchParticleEffect;
+    if (!effect) return;
+    effect->setActive(false);
+    effect->setActive(true);
+}
+
+TimedSequence Showroom::playEffectAndRefresh() {
+    playSwitchEffect();
+    co_await seconds(kSwitchDelay);
+    refresh();
+}
+
+void Showroom::Left() {
+    const Parts p = parts();
+    if (p.index > 0) {
+        hide(menu::at(p.models, p.index));
+        --p.index;
+        show(p.BtnRight);
+    }
+    if (p.index <= 0) {
+        hide(p.BtnLeft);
+        show(p.BtnRight);
+    }
+    startSequence(playEffectAndRefresh());
+}
+
+void Showroom::Right() {
+    const Parts p = parts();
+    const auto last = static_cast<std::int32_t>(p.models.size()) - 1;
+    if (p.index < last) {
+        hide(menu::at(p.models, p.index));
+        ++p.index;
+        show(p.BtnLeft);
+    }
+    if (p.index >= last) {
+        hide(p.BtnRight);
+        show(p.BtnLeft);
+    }
+    startSequence(playEffectAndRefresh());
+}
+
+void Showroom::pick(std::int32_t buttonIndex) {
+    const Parts p = parts();
+    if (buttonIndex == p.index) return;
+    hide(menu::at(p.models, p.index));
+    p.index = buttonIndex;
+    const auto last = static_cast<std::int32_t>(p.models.size()) - 1;
+    menu::setShown(p.BtnLeft, buttonIndex > 0);
+    menu::setShown(p.BtnRight, p.index < last);
+    startSequence(playEffectAndRefresh());
+}
+
+void Showroom::buy() {
+    const Parts p = parts();
+    PrefsStore& store = PrefsStore::instance();
+    if (!owned(p.index)) {
+        const std::int32_t cash = store.getInt(keys::TotalCash, 0);
+        std::int32_t cost = 0;
+        if (!price(p.index, cost)) {
+            // No price: nothing to buy. The choice is still stored below.
+        } else if (cash < cost) {
+            show(menu::at(p.Panel, 0));
+        } else {
+            store.setInt(keys::TotalCash, cash - cost);
+            store.setInt(ownedKey(p.index), 1);
+            show(menu::at(p.Panel, 1));
+        }
+    }
+    store.setInt(names().selectedKey, p.index);
+    refresh();
+}
+
+void Showroom::buyWithAd() {
+    const Parts p = parts();
+    if (owned(p.index)) return;
+    auto* ads = AdService::instance();
+    if (!ads) return;
+    // The reward unlocks the item that was on show when the player asked,
+    // even if he browsed on while the advert ran.
+    const std::int32_t asked = p.index;
+    ads->showRewarded([this, asked] { rewardEarned(asked); });
+}
+
+void Showroom::rewardEarned(std::int32_t index) {
+    const Parts p = parts();
+    PrefsStore& store = PrefsStore::instance();
+    store.setInt(ownedKey(index), 1);
+    store.setInt(names().selectedKey, index);
+    show(menu::at(p.Panel, 1));
+    refresh();
+}
+
+}  // namespace vanride

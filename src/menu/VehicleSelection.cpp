@@ -1,0 +1,88 @@
+#include "menu/VehicleSelection.h"
+
+#include "core/PrefsKeys.h"
+#include "menu/MainMenu.h"
+#include "menu/MenuUi.h"
+#include "platform/AdService.h"
+#include "platform/AudioSource.h"
+#include "platform/Device.h"
+#include "platform/PrefsStore.h"
+
+namespace vanride {
+
+namespace {
+constexpr double kAdCover = 2;
+constexpr double kFirstVanQuiet = 3;
+
+AudioSource* firstVanSound(const std::vector<SceneObject*>& vans) {
+    SceneObject* first = menu::at(vans, 0);
+    return first ? first->getInChildren<AudioSource>() : nullptr;
+}
+}  // namespace
+
+void VehicleSelection::describe(Describe<VehicleSelection>& d) {
+    d.field("Panel", &VehicleSelection::Panel);
+    d.field("Characters", &VehicleSelection::Characters);
+    d.field("CharacterPrice", &VehicleSelection::CharacterPrice);
+    d.field("lockImage", &VehicleSelection::lockImage);
+    d.field("buyButton", &VehicleSelection::buyButton);
+    d.field("buyButtonAD", &VehicleSelection::buyButtonAD);
+    d.field("selectButton", &VehicleSelection::selectButton);
+    d.field("BtnRight", &VehicleSelection::BtnRight);
+    d.field("BtnLeft", &VehicleSelection::BtnLeft);
+    d.field("totalCoinsText", &VehicleSelection::totalCoinsText);
+    d.field("priceText", &VehicleSelection::priceText);
+    d.field("switchParticleEffect", &VehicleSelection::switchParticleEffect);
+    d.field("selectImages", &VehicleSelection::selectImages);
+    d.field("characterButtons", &VehicleSelection::characterButtons);
+    d.handler("Left", &VehicleSelection::Left);
+    d.handler("Right", &VehicleSelection::Right);
+    d.handler("Buy", &VehicleSelection::Buy);
+    d.handler("BuyCharacterWithAd", &VehicleSelection::BuyCharacterWithAd);
+    d.handler("Select", &VehicleSelection::Select);
+    d.handler("OnCharacterButtonClicked", &VehicleSelection::OnCharacterButtonClicked);
+}
+
+Showroom::Parts VehicleSelection::parts() {
+    return {Panel,      Characters,   CharacterPrice, lockImage,      buyButton,
+            buyButtonAD, selectButton, BtnRight,       BtnLeft,        totalCoinsText,
+            priceText,  switchParticleEffect, selectImages, characterButtons, _index};
+}
+
+const Showroom::Names& VehicleSelection::names() const {
+    static const Names n{"VehicleSelection", "van", "Characters", "CharacterPrice", "Character",
+                         keys::SelectedCharacter};
+    return n;
+}
+
+void VehicleSelection::onStart() {
+    Device::instance().setScreenNeverSleep(true);
+    if (AudioSource* sound = firstVanSound(Characters)) sound->setEnabled(false);
+    startSequence(Audioss());
+    startShowroom();
+}
+
+TimedSequence VehicleSelection::Audioss() {
+    co_await seconds(kFirstVanQuiet);
+    if (AudioSource* sound = firstVanSound(Characters)) sound->setEnabled(true);
+}
+
+void VehicleSelection::Select() {
+    PrefsStore::instance().setInt(keys::SelectedCharacter, _index);
+    if (MainMenu* m = menu("VehicleSelection", "the advert cover")) menu::show(m->Ad_Pannel);
+    startSequence(ADload());
+}
+
+TimedSequence VehicleSelection::ADload() {
+    co_await seconds(kAdCover);
+    if (auto* ads = AdService::instance()) ads->showInterstitial();
+    MainMenu* m = menu("VehicleSelection", "the move to the mode panel");
+    if (!m) co_return;
+    menu::hide(m->Ad_Pannel);
+    menu::hide(m->Character_Selection);
+    menu::show(m->ModePanel);
+    menu::show(m->Main_Cam);
+    menu::hide(m->Charac_Cam);
+}
+
+}  // namespace vanride
