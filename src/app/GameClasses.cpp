@@ -5,6 +5,7 @@
 #include "gameplay/GameplayClasses.h"
 #include "levels/LevelsClasses.h"
 #include "menu/MenuClasses.h"
+#include "weather/WeatherClasses.h"
 
 namespace vanride {
 
@@ -14,6 +15,7 @@ void addGameClasses(Catalog& catalog) {
     addGameplayClasses(catalog);
     addLevelsClasses(catalog);
     addMenuClasses(catalog);
+    addWeatherClasses(catalog);
 }
 
 }  // namespace vanride

@@ -12,6 +12,7 @@
 #include "platform/AudioClip.h"
 #include "platform/Behaviour.h"
 #include "platform/Material.h"
+#include "platform/RenderSettings.h"
 #include "platform/SceneObject.h"
 
 namespace vanride {
@@ -44,6 +45,7 @@ public:
     // Trigger volumes and movers, and the enter / stay / exit events of each
     // fixed step (the engine runs it after the physics of the step).
     TriggerStep& triggers() { return triggers_; }
+    RenderSettings& renderSettings() { return renderSettings_; }
 
     bool live() const { return live_; }
     void awaken();
@@ -86,6 +88,7 @@ private:
     std::deque<Material> materials_;
     TriggerStep triggers_;
     SequenceScheduler sequences_;
+    RenderSettings renderSettings_;
 };
 
 }  // namespace vanride

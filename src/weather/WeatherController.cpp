@@ -1,0 +1,371 @@
+#include "weather/WeatherController.h"
+
+#include <array>
+#include <string>
+
+#include "core/PrefsKeys.h"
+#include "platform/AdService.h"
+#include "platform/Device.h"
+#include "platform/Light.h"
+#include "platform/Log.h"
+#include "platform/PrefsStore.h"
+#include "platform/RenderSettings.h"
+
+namespace vanride {
+
+namespace {
+
+using WC = WeatherController;
+using Materials = std::vector<const Material*>;
+
+// Weak devices render without shadows at or below this much memory.
+constexpr int kWeakDeviceMemoryMB = 4000;
+
+constexpr std::size_t kCityRoadSlots = 4;
+constexpr std::size_t kTwoSlots = 2;
+// Van slots whose effect objects the weather switches.
+constexpr std::size_t kEffectSlots = 4;
+
+constexpr double kNoInternetSeconds = 3;
+
+enum class VanEffect { None, Rain, Snow, Dust };
+
+// What each weather looks like, in WeatherType order. Fog colours are
+// 8-bit channels, used as n/255.
+struct WeatherLook {
+    const Material* WC::*sky;
+    VanEffect effect;
+    float lightIntensity;
+    bool shadows;
+    float reflectionIntensity;
+    std::array<int, 3> fog;
+    float fogDensity;
+};
+const std::array<WeatherLook, kWeatherCount> kLooks{{
+    {&WC::skyboxSunnyThunder, VanEffect::None, 1.5f, true, 0, {161, 184, 209}, 0.0015f},
+    {&WC::skyboxRainSnow, VanEffect::Rain, 0.5f, false, 0.65f, {113, 112, 107}, 0.003f},
+    {&WC::skyboxSnow, VanEffect::Snow, 0.4f, false, 0, {183, 179, 177}, 0.003f},
+    {&WC::skyboxSunnyThunder, VanEffect::Dust, 0.75f, true, 0, {197, 169, 150}, 0.0015f},
+}};
+
+Color fogColor(const std::array<int, 3>& n) {
+    return {static_cast<float>(n[0]) / 255.0f, static_cast<float>(n[1]) / 255.0f,
+            static_cast<float>(n[2]) / 255.0f, 1};
+}
+
+// The weather's list of a list target, or null for a number outside the four.
+const Materials* listForWeather(WeatherType weather, const Materials& sunny, const Materials& rain,
+                                const Materials& snow, const Materials& thunder) {
+    switch (weather) {
+        case WeatherType::Sunny: return &sunny;
+        case WeatherType::Rain: return &rain;
+        case WeatherType::Snow: return &snow;
+        case WeatherType::Thunder: return &thunder;
+    }
+    return nullptr;
+}
+
+// A list replaces a renderer's slots only when it fills exactly the slots
+// the target has, every one of them with a material: a hole would leave a
+// road drawn without a material.
+bool fills(const Materials* list, std::size_t slots) {
+    if (!list || list->size() != slots) return false;
+    for (const Material* m : *list)
+        if (!m) return false;
+    return true;
+}
+
+// A single material replaces the renderer's main material (slot 0).
+void setMainMaterial(MeshRenderer* renderer, const Material* material) {
+    if (!renderer || !material) return;
+    if (renderer->materials.empty())
+        renderer->materials.push_back(material);
+    else
+        renderer->materials[0] = material;
+}
+
+void setMaterialList(MeshRenderer* renderer, const Materials& list) {
+    if (renderer) renderer->materials = list;
+}
+
+void setActive(SceneObject* o, bool on) {
+    if (o) o->setActive(on);
+}
+
+}  // namespace
+
+void TreeType::describe(Describe<TreeType>& d) {
+    d.field("treeMeshes", &TreeType::treeMeshes);
+    d.field("sunnyMaterial", &TreeType::sunnyMaterial);
+    d.field("rainMaterial", &TreeType::rainMaterial);
+    d.field("snowMaterial", &TreeType::snowMaterial);
+    d.field("thunderMaterial", &TreeType::thunderMaterial);
+}
+
+void DoubleMaterialType::describe(Describe<DoubleMaterialType>& d) {
+    d.field("meshes", &DoubleMaterialType::meshes);
+    d.field("sunnyMaterials", &DoubleMaterialType::sunnyMaterials);
+    d.field("rainMaterials", &DoubleMaterialType::rainMaterials);
+    d.field("snowMaterials", &DoubleMaterialType::snowMaterials);
+    d.field("thunderMaterials", &DoubleMaterialType::thunderMaterials);
+}
+
+void WeatherController::describe(Describe<WeatherController>& d) {
+    d.field("NoInternet_Pannel", &WC::NoInternet_Pannel);
+    d.field("CityCheckpostRoad_Mesh", &WC::CityCheckpostRoad_Mesh);
+    d.field("sunnyMaterial_CityCheckpostRoad", &WC::sunnyMaterial_CityCheckpostRoad);
+    d.field("rainMaterial_CityCheckpostRoad", &WC::rainMaterial_CityCheckpostRoad);
+    d.field("snowMaterial_CityCheckpostRoad", &WC::snowMaterial_CityCheckpostRoad);
+    d.field("thunderMaterial_CityCheckpostRoad", &WC::thunderMaterial_CityCheckpostRoad);
+    d.field("CityRoad_Mesh", &WC::CityRoad_Mesh);
+    d.field("sunnyMaterials_CityRoad", &WC::sunnyMaterials_CityRoad);
+    d.field("rainMaterials_CityRoad", &WC::rainMaterials_CityRoad);
+    d.field("snowMaterials_CityRoad", &WC::snowMaterials_CityRoad);
+    d.field("thunderMaterials_CityRoad", &WC::thunderMaterials_CityRoad);
+    d.field("ZebraCrossing_Mesh", &WC::ZebraCrossing_Mesh);
+    d.field("sunnyMaterial_ZebraCrossing", &WC::sunnyMaterial_ZebraCrossing);
+    d.field("rainMaterial_ZebraCrossing", &WC::rainMaterial_ZebraCrossing);
+    d.field("snowMaterial_ZebraCrossing", &WC::snowMaterial_ZebraCrossing);
+    d.field("thunderMaterial_ZebraCrossing", &WC::thunderMaterial_ZebraCrossing);
+    d.field("TerrainRoad_Mesh", &WC::TerrainRoad_Mesh);
+    d.field("sunnyMaterial_TerrainRoad", &WC::sunnyMaterial_TerrainRoad);
+    d.field("rainMaterial_TerrainRoad", &WC::rainMaterial_TerrainRoad);
+    d.field("snowMaterial_TerrainRoad", &WC::snowMaterial_TerrainRoad);
+    d.field("thunderMaterial_TerrainRoad", &WC::thunderMaterial_TerrainRoad);
+    d.field("MainTerrain_Mesh", &WC::MainTerrain_Mesh);
+    d.field("sunnyMaterial_MainTerrain", &WC::sunnyMaterial_MainTerrain);
+    d.field("rainMaterial_MainTerrain", &WC::rainMaterial_MainTerrain);
+    d.field("snowMaterial_MainTerrain", &WC::snowMaterial_MainTerrain);
+    d.field("thunderMaterial_MainTerrain", &WC::thunderMaterial_MainTerrain);
+    d.field("City_Ground_Mesh", &WC::City_Ground_Mesh);
+    d.field("sunnyMaterial_CityGround", &WC::sunnyMaterial_CityGround);
+    d.field("rainMaterial_CityGround", &WC::rainMaterial_CityGround);
+    d.field("snowMaterial_CityGround", &WC::snowMaterial_CityGround);
+    d.field("thunderMaterial_CityGround", &WC::thunderMaterial_CityGround);
+    d.field("City_SmallGround", &WC::City_SmallGround);
+    d.field("sunnyMaterials_CitySmallGround", &WC::sunnyMaterials_CitySmallGround);
+    d.field("rainMaterials_CitySmallGround", &WC::rainMaterials_CitySmallGround);
+    d.field("snowMaterials_CitySmallGround", &WC::snowMaterials_CitySmallGround);
+    d.field("thunderMaterials_CitySmallGround", &WC::thunderMaterials_CitySmallGround);
+    d.field("treeTypes", &WC::treeTypes);
+    d.field("doubleMaterialTypes", &WC::doubleMaterialTypes);
+    d.field("D_Light", &WC::D_Light);
+    d.field("skyboxSunnyThunder", &WC::skyboxSunnyThunder);
+    d.field("skyboxRainSnow", &WC::skyboxRainSnow);
+    d.field("skyboxSnow", &WC::skyboxSnow);
+    d.field("RainEffects", &WC::RainEffects);
+    d.field("SnowEffects", &WC::SnowEffects);
+    d.field("DustEffects", &WC::DustEffects);
+    d.field("players", &WC::players);
+    d.field("waterEffects", &WC::waterEffects);
+    d.field("movementThreshold", &WC::movementThreshold);
+    d.field("disableShadowsGlobally", &WC::disableShadowsGlobally);
+
+    d.handler("SetSunnyWeather", &WC::SetSunnyWeather);
+    d.handler("SetRainWeather", &WC::SetRainWeather);
+    d.handler("SetSnowWeather", &WC::SetSnowWeather);
+    d.handler("SetThunderWeather", &WC::SetThunderWeather);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and the water splashes
+
+void WeatherController::onStart() {
+    instance = this;
+
+    if (Device::instance().systemMemoryMB() <= kWeakDeviceMemoryMB) {
+        disableShadowsGlobally = true;
+        Log::info("Low memory device detected. Shadows will be disabled.");
+    }
+
+    lastPlayerPositions.assign(players.size(), Vec3{});
+    for (std::size_t i = 0; i < players.size(); ++i)
+        if (players[i]) lastPlayerPositions[i] = players[i]->position();
+
+    PrefsStore& store = PrefsStore::instance();
+    if (!store.hasKey(keys::SelectedWeather)) {
+        SetWeather(WeatherType::Sunny);
+        return;
+    }
+    auto stored = static_cast<WeatherType>(store.getInt(keys::SelectedWeather, 0));
+    if (!isWeather(stored)) {
+        // A weather the game does not know would leave the screen as the
+        // designer saved it, with nothing for a declined offer to go back to.
+        Log::warning("Stored weather " + weatherName(stored) + " is not a weather; Sunny is used.");
+        stored = WeatherType::Sunny;
+    }
+    SetWeather(stored);
+    Log::info("Weather loaded from MainMenu selection: " + weatherName(stored));
+}
+
+void WeatherController::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+void WeatherController::onUpdate() { updateWaterEffects(); }
+
+void WeatherController::updateWaterEffects() {
+    if (currentWeather != WeatherType::Rain) {
+        for (SceneObject* splash : waterEffects)
+            if (splash && splash->activeSelf()) splash->setActive(false);
+        return;
+    }
+    if (waterEffects.size() < players.size() && !warnedShortWaterEffects_) {
+        warnedShortWaterEffects_ = true;
+        Log::warning("WeatherController: waterEffects holds " + std::to_string(waterEffects.size()) +
+                     " entries for " + std::to_string(players.size()) +
+                     " players; the vans without one get no splash.");
+    }
+    // Start-up sized the positions to the players; a list grown since then
+    // starts from where its new vans stand now.
+    if (lastPlayerPositions.size() < players.size()) {
+        std::size_t from = lastPlayerPositions.size();
+        lastPlayerPositions.resize(players.size());
+        for (std::size_t i = from; i < players.size(); ++i)
+            if (players[i]) lastPlayerPositions[i] = players[i]->position();
+    }
+    for (std::size_t i = 0; i < players.size() && i < waterEffects.size(); ++i) {
+        SceneObject* van = players[i];
+        SceneObject* splash = waterEffects[i];
+        if (!van || !splash) continue;
+        Vec3 now = van->position();
+        // Per frame, not per second: the threshold is a distance a frame.
+        splash->setActive((now - lastPlayerPositions[i]).length() > movementThreshold);
+        lastPlayerPositions[i] = now;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Applying a weather
+
+void WeatherController::SetWeather(WeatherType weather) {
+    currentWeather = weather;
+    ApplyMaterials(weather);
+    if (isWeather(weather)) {
+        const WeatherLook& look = kLooks[static_cast<std::size_t>(weather)];
+        ApplySkybox(this->*look.sky);
+        SetPerPlayerWeatherEffects(look.effect == VanEffect::Rain, look.effect == VanEffect::Snow,
+                                   look.effect == VanEffect::Dust);
+        SetLighting(look.lightIntensity, look.reflectionIntensity, fogColor(look.fog), look.shadows,
+                    look.fogDensity);
+    }
+    Log::info("Weather changed to: " + weatherName(weather));
+}
+
+void WeatherController::ApplyMaterials(WeatherType weather) {
+    if (!isWeather(weather)) return;
+
+    if (CityRoad_Mesh) {
+        const Materials* list = listForWeather(weather, sunnyMaterials_CityRoad, rainMaterials_CityRoad,
+                                               snowMaterials_CityRoad, thunderMaterials_CityRoad);
+        if (fills(list, kCityRoadSlots)) setMaterialList(CityRoad_Mesh, *list);
+    }
+
+    setMainMaterial(CityCheckpostRoad_Mesh,
+                    GetMaterialForWeather(weather, sunnyMaterial_CityCheckpostRoad, rainMaterial_CityCheckpostRoad,
+                                          snowMaterial_CityCheckpostRoad, thunderMaterial_CityCheckpostRoad));
+
+    if (const Material* zebra = GetMaterialForWeather(weather, sunnyMaterial_ZebraCrossing, rainMaterial_ZebraCrossing,
+                                                      snowMaterial_ZebraCrossing, thunderMaterial_ZebraCrossing))
+        for (MeshRenderer* r : ZebraCrossing_Mesh) setMainMaterial(r, zebra);
+
+    setMainMaterial(TerrainRoad_Mesh,
+                    GetMaterialForWeather(weather, sunnyMaterial_TerrainRoad, rainMaterial_TerrainRoad,
+                                          snowMaterial_TerrainRoad, thunderMaterial_TerrainRoad));
+
+    if (const Material* terrain = GetMaterialForWeather(weather, sunnyMaterial_MainTerrain, rainMaterial_MainTerrain,
+                                                        snowMaterial_MainTerrain, thunderMaterial_MainTerrain))
+        for (MeshRenderer* r : MainTerrain_Mesh) setMainMaterial(r, terrain);
+
+    setMainMaterial(City_Ground_Mesh,
+                    GetMaterialForWeather(weather, sunnyMaterial_CityGround, rainMaterial_CityGround,
+                                          snowMaterial_CityGround, thunderMaterial_CityGround));
+
+    const Materials* small = listForWeather(weather, sunnyMaterials_CitySmallGround, rainMaterials_CitySmallGround,
+                                            snowMaterials_CitySmallGround, thunderMaterials_CitySmallGround);
+    if (fills(small, kTwoSlots))
+        for (MeshRenderer* r : City_SmallGround) setMaterialList(r, *small);
+
+    for (const TreeType& trees : treeTypes) {
+        const Material* m = GetMaterialForWeather(weather, trees.sunnyMaterial, trees.rainMaterial,
+                                                  trees.snowMaterial, trees.thunderMaterial);
+        if (trees.treeMeshes.empty() || !m) continue;
+        for (MeshRenderer* r : trees.treeMeshes) setMainMaterial(r, m);
+    }
+
+    for (const DoubleMaterialType& set : doubleMaterialTypes) {
+        const Materials* list = listForWeather(weather, set.sunnyMaterials, set.rainMaterials, set.snowMaterials,
+                                               set.thunderMaterials);
+        if (set.meshes.empty() || !fills(list, kTwoSlots)) continue;
+        for (MeshRenderer* r : set.meshes) setMaterialList(r, *list);
+    }
+}
+
+void WeatherController::SetPerPlayerWeatherEffects(bool rain, bool snow, bool dust) {
+    for (std::size_t i = 0; i < kEffectSlots; ++i) {
+        if (i < RainEffects.size()) setActive(RainEffects[i], rain);
+        if (i < SnowEffects.size()) setActive(SnowEffects[i], snow);
+        if (i < DustEffects.size()) setActive(DustEffects[i], dust);
+    }
+}
+
+const Material* WeatherController::GetMaterialForWeather(WeatherType weather, const Material* sunny,
+                                                         const Material* rain, const Material* snow,
+                                                         const Material* thunder) {
+    switch (weather) {
+        case WeatherType::Sunny: return sunny;
+        case WeatherType::Rain: return rain;
+        case WeatherType::Snow: return snow;
+        case WeatherType::Thunder: return thunder;
+    }
+    return nullptr;
+}
+
+void WeatherController::ApplySkybox(const Material* skyboxMat) {
+    if (!skyboxMat) {
+        Log::warning("Skybox material is missing.");
+        return;
+    }
+    RenderSettings& settings = RenderSettings::active();
+    settings.skybox = skyboxMat;
+    settings.recomputeAmbient();
+}
+
+void WeatherController::SetLighting(float lightIntensity, float reflectionIntensity, Color fog, bool enableShadows,
+                                    float fogDensity) {
+    if (Light* light = D_Light ? D_Light->get<Light>() : nullptr) {
+        light->intensity = lightIntensity;
+        light->shadows = enableShadows && !disableShadowsGlobally ? Shadows::Soft : Shadows::None;
+    }
+    RenderSettings& settings = RenderSettings::active();
+    settings.reflectionIntensity = reflectionIntensity;
+    settings.fogColor = fog;
+    settings.fogDensity = fogDensity;
+}
+
+// ---------------------------------------------------------------------------
+// The weather controls
+
+void WeatherController::SetSunnyWeather() { SetWeather(WeatherType::Sunny); }
+void WeatherController::SetRainWeather() { TryShowAdThenApplyWeather(WeatherType::Rain); }
+void WeatherController::SetSnowWeather() { TryShowAdThenApplyWeather(WeatherType::Snow); }
+void WeatherController::SetThunderWeather() { TryShowAdThenApplyWeather(WeatherType::Thunder); }
+
+void WeatherController::TryShowAdThenApplyWeather(WeatherType weather) {
+    if (!Device::instance().internetReachable()) {
+        Log::info("No internet connection detected, showing No Internet Panel.");
+        startSequence(Noin());
+        return;
+    }
+    if (auto* ads = AdService::instance()) ads->showRewarded([this, weather] { SetWeather(weather); });
+}
+
+TimedSequence WeatherController::Noin() {
+    setActive(NoInternet_Pannel, true);
+    co_await seconds(kNoInternetSeconds);
+    setActive(NoInternet_Pannel, false);
+}
+
+void WeatherController::ApplyWeatherAfterAd(WeatherType weather) { SetWeather(weather); }
+
+}  // namespace vanride
