@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -16,23 +17,35 @@
 #include "platform/Material.h"
 #include "platform/Math.h"
 #include "platform/SceneObject.h"
-#include "platform/VehicleSettings.h"
 
 namespace vanride {
 
 // What a scene file may put into a field.
 enum class FieldKind {
-    Int,              // int32 or an enum with an int underlying type
+    Int,        // int32 or an enum with an int underlying type
     Float,
+    Double,
     Bool,
     String,
-    Vec3,             // [x, y, z]
-    Object,           // SceneObject*: a path from the scene root
-    Component,        // C*: a path; the component is the one of type C there
-    AudioClip,        // const AudioClip*: an asset name
-    Material,         // const Material*: an asset name
-    VehicleSettings,  // VehicleSettings*: the name "VehicleSettings"
-    Record,           // a plain struct with its own describe
+    Vec3,       // [x, y, z]
+    Color,      // [r, g, b] or [r, g, b, a]
+    Object,     // SceneObject*: a path from the scene root
+    Component,  // C*: a path; the component is the one of type C there
+    AudioClip,  // const AudioClip*: an asset name
+    Material,   // const Material*: an asset name
+    Global,     // G*: the name of a named global (see IsNamedGlobal below)
+    Record,     // a plain struct with its own describe
+};
+inline constexpr std::size_t fieldKindCount = static_cast<std::size_t>(FieldKind::Record) + 1;
+
+// A named global is one object for the whole app that scene files refer to
+// by name, e.g. "VehicleSettings". A type is one when it has
+//   static constexpr std::string_view globalName = "...";
+//   static G& global();
+template <class G>
+concept IsNamedGlobal = requires {
+    { G::globalName } -> std::convertible_to<std::string_view>;
+    { G::global() } -> std::same_as<G&>;
 };
 
 // One designer field of a class, type-erased so the engine can bind and
@@ -43,6 +56,7 @@ struct FieldSpec {
     bool array = false;  // std::vector of the kind
     const std::type_info* componentType = nullptr;  // Component kind
     std::string recordName;                         // Record kind
+    std::string globalName;                         // Global kind
 
     // Address of the member inside its owner (a component or a record).
     std::function<void*(void* owner)> member;
@@ -52,6 +66,8 @@ struct FieldSpec {
     // Component kind: sets the slot (a C*) to the C on the object; false
     // when the object has none.
     std::function<bool(void* slot, SceneObject& object)> bindComponent;
+    // Global kind: the global's address.
+    std::function<void*()> global;
     // Record kind: the record's own fields, relative to the record.
     std::vector<FieldSpec> recordFields;
 };
@@ -66,6 +82,15 @@ struct HandlerSpec {
     std::function<void(Component& self, const HandlerArg& arg)> invoke;
 };
 
+// An event a widget raises ("onClick" of a button): scene files list the
+// handlers it calls under the event's name.
+struct EventSpec {
+    std::string name;
+    ArgKind passes = ArgKind::None;  // the value the widget hands on, if any
+    // Adds one listener to the widget; the listener gets the widget's value.
+    std::function<void(Component& self, std::function<void(const HandlerArg&)> listener)> add;
+};
+
 // Everything the engine knows of a class that scene files can attach.
 struct ClassSpec {
     std::string name;
@@ -73,6 +98,7 @@ struct ClassSpec {
     std::function<Component*(SceneObject&)> find;
     std::vector<FieldSpec> fields;
     std::vector<HandlerSpec> handlers;
+    std::vector<EventSpec> events;
 };
 
 namespace detail {
@@ -95,6 +121,15 @@ constexpr ArgKind argKind() {
         return ArgKind::String;
     }
 }
+// The HandlerArg that carries a value a widget hands on.
+template <class A>
+HandlerArg toHandlerArg(const A& v) {
+    using D = std::remove_cvref_t<A>;
+    if constexpr (std::is_same_v<D, bool>) return HandlerArg{v};
+    else if constexpr (std::is_integral_v<D> || std::is_enum_v<D>) return HandlerArg{static_cast<std::int32_t>(v)};
+    else if constexpr (std::is_floating_point_v<D>) return HandlerArg{static_cast<float>(v)};
+    else return HandlerArg{std::string(v)};
+}
 template <class A>
 A argValue(const HandlerArg& a) {
     using D = std::remove_cvref_t<A>;
@@ -115,17 +150,22 @@ A argValue(const HandlerArg& a) {
 }  // namespace detail
 
 // Handed to a class's static describe(Describe<T>&), which lists its
-// designer fields and its handlers once, in declaration order:
+// designer fields, its handlers and (for a widget) its events once, in
+// declaration order:
 //
 //   static void describe(Describe<GameManager>& d) {
 //       d.field("PasuedPanel", &GameManager::PasuedPanel);
 //       d.handler("Pause", &GameManager::Pause);
 //   }
+//   static void describe(Describe<Toggle>& d) {
+//       d.event("onValueChanged", &Toggle::addValueChangedHandler);
+//   }
 template <class T>
 class Describe {
 public:
-    Describe(std::vector<FieldSpec>& fields, std::vector<HandlerSpec>* handlers)
-        : fields_(fields), handlers_(handlers) {}
+    Describe(std::vector<FieldSpec>& fields, std::vector<HandlerSpec>* handlers,
+             std::vector<EventSpec>* events = nullptr)
+        : fields_(fields), handlers_(handlers), events_(events) {}
 
     template <class M>
     void field(std::string_view name, M T::*member) {
@@ -157,6 +197,25 @@ public:
                               }});
     }
 
+    // A widget's event, given by the member that adds a listener to it:
+    // void addClickHandler(std::function<void()>), or one taking a
+    // std::function<void(A)> whose A is int, float, bool or string.
+    void event(std::string_view name, void (T::*add)(std::function<void()>)) {
+        if (!events_) return;
+        events_->push_back({std::string(name), ArgKind::None,
+                            [add](Component& self, std::function<void(const HandlerArg&)> listener) {
+                                (static_cast<T&>(self).*add)([listener] { listener(HandlerArg{}); });
+                            }});
+    }
+    template <class A>
+    void event(std::string_view name, void (T::*add)(std::function<void(A)>)) {
+        if (!events_) return;
+        events_->push_back({std::string(name), detail::argKind<A>(),
+                            [add](Component& self, std::function<void(const HandlerArg&)> listener) {
+                                (static_cast<T&>(self).*add)([listener](A v) { listener(detail::toHandlerArg(v)); });
+                            }});
+    }
+
 private:
     template <class E>
     static void describeType(FieldSpec& spec) {
@@ -169,18 +228,25 @@ private:
             spec.kind = FieldKind::Int;
         } else if constexpr (std::is_same_v<E, float>) {
             spec.kind = FieldKind::Float;
+        } else if constexpr (std::is_same_v<E, double>) {
+            spec.kind = FieldKind::Double;
         } else if constexpr (std::is_same_v<E, std::string>) {
             spec.kind = FieldKind::String;
         } else if constexpr (std::is_same_v<E, Vec3>) {
             spec.kind = FieldKind::Vec3;
+        } else if constexpr (std::is_same_v<E, Color>) {
+            spec.kind = FieldKind::Color;
         } else if constexpr (std::is_same_v<E, SceneObject*>) {
             spec.kind = FieldKind::Object;
         } else if constexpr (std::is_same_v<E, const AudioClip*>) {
             spec.kind = FieldKind::AudioClip;
         } else if constexpr (std::is_same_v<E, const Material*>) {
             spec.kind = FieldKind::Material;
-        } else if constexpr (std::is_same_v<E, VehicleSettings*>) {
-            spec.kind = FieldKind::VehicleSettings;
+        } else if constexpr (std::is_pointer_v<E> && IsNamedGlobal<std::remove_pointer_t<E>>) {
+            using G = std::remove_pointer_t<E>;
+            spec.kind = FieldKind::Global;
+            spec.globalName = std::string(G::globalName);
+            spec.global = []() -> void* { return &G::global(); };
         } else if constexpr (std::is_pointer_v<E> &&
                              std::is_base_of_v<Component, std::remove_pointer_t<E>>) {
             using C = std::remove_pointer_t<E>;
@@ -202,6 +268,7 @@ private:
 
     std::vector<FieldSpec>& fields_;
     std::vector<HandlerSpec>* handlers_;
+    std::vector<EventSpec>* events_;
 };
 
 // Where each game folder registers the classes that scene files may attach.
@@ -216,7 +283,7 @@ public:
         spec.name = std::string(name);
         spec.create = [](SceneObject& o) -> Component& { return o.add<T>(); };
         spec.find = [](SceneObject& o) -> Component* { return o.get<T>(); };
-        Describe<T> d(spec.fields, &spec.handlers);
+        Describe<T> d(spec.fields, &spec.handlers, &spec.events);
         T::describe(d);
         addClass(std::move(spec));
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string_view>
+
 namespace vanride {
 
 // The vehicle package's global settings. One object for the whole app; it
@@ -9,6 +11,7 @@ struct VehicleSettings {
     // 0 = touch-screen buttons, 2 = on-screen steering wheel.
     int steeringControlType = 0;
 
+    static constexpr std::string_view globalName = "VehicleSettings";
     static VehicleSettings& global();
 };
 

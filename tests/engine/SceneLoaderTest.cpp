@@ -539,7 +539,7 @@ TEST(SceneLoaderTest, BuiltinComponentsBindTheirFields) {
         {"name": "Cam", "components": [{"type": "Camera", "fields": {"farClip": 250, "main": true}},
                                        {"type": "VehicleCamera", "fields": {"target": "Van", "distance": 7}}]},
         {"name": "Sun", "components": [{"type": "Light", "fields": {"intensity": 0.4, "shadows": 0,
-                                                                      "color": {"r": 0.5, "b": 0}}}]},
+                                                                      "color": [0.5, 1, 0]}}]},
         {"name": "Van", "components": [{"type": "VehicleController", "fields": {"maxSpeed": 80}},
                                        {"type": "RigidBody", "fields": {"drag": 0.05, "interpolation": 1}},
                                        {"type": "MeshRenderer", "fields": {"materials": ["Body", null, "Glass"]}}]},

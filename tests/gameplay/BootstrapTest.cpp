@@ -228,7 +228,7 @@ TEST(GameplayClassesTest, RegistersGameManagerWithItsFieldsInDeclarationOrder) {
     EXPECT_EQ(field("Wiper_Bus").kind, FieldKind::Component);
     EXPECT_EQ(field("indicatorSound").kind, FieldKind::Component);
     EXPECT_EQ(field("Bg_Music").kind, FieldKind::AudioClip);
-    EXPECT_EQ(field("vehicleSettings").kind, FieldKind::VehicleSettings);
+    EXPECT_EQ(field("vehicleSettings").kind, FieldKind::Global);
     EXPECT_EQ(field("Levels").kind, FieldKind::Object);
 
     std::vector<std::string> handlers;

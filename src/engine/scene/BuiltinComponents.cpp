@@ -36,32 +36,15 @@ void addBuiltin(Catalog& catalog, std::string_view name, Fn describe) {
     spec.name = std::string(name);
     spec.create = [](SceneObject& o) -> Component& { return o.add<T>(); };
     spec.find = [](SceneObject& o) -> Component* { return o.get<T>(); };
-    Describe<T> d(spec.fields, &spec.handlers);
-    describe(d, spec.fields);
+    Describe<T> d(spec.fields, &spec.handlers, &spec.events);
+    describe(d);
     catalog.addClass(std::move(spec));
-}
-
-// A colour is a record {"r", "g", "b", "a"}; Color itself stays a plain
-// value type without a describe of its own.
-template <class T>
-FieldSpec colorField(std::string_view name, Color T::*member) {
-    FieldSpec spec;
-    spec.name = std::string(name);
-    spec.kind = FieldKind::Record;
-    spec.recordName = "Color";
-    spec.member = [member](void* owner) -> void* { return &(static_cast<T*>(owner)->*member); };
-    Describe<Color> c(spec.recordFields, nullptr);
-    c.field("r", &Color::r);
-    c.field("g", &Color::g);
-    c.field("b", &Color::b);
-    c.field("a", &Color::a);
-    return spec;
 }
 
 }  // namespace
 
 void addBuiltinComponents(Catalog& catalog) {
-    addBuiltin<AudioSource>(catalog, "AudioSource", [](Describe<AudioSource>& d, auto&) {
+    addBuiltin<AudioSource>(catalog, "AudioSource", [](Describe<AudioSource>& d) {
         d.field("clip", &AudioSource::clip);
         d.field("loop", &AudioSource::loop);
         d.field("playOnCreate", &AudioSource::playOnCreate);
@@ -70,28 +53,28 @@ void addBuiltinComponents(Catalog& catalog) {
         d.handler("Pause", &AudioSource::pause);
         d.handler("Stop", &AudioSource::stop);
     });
-    addBuiltin<Animator>(catalog, "Animator", [](Describe<Animator>&, auto&) {});
-    addBuiltin<ClipAnimation>(catalog, "ClipAnimation", [](Describe<ClipAnimation>& d, auto&) {
+    addBuiltin<Animator>(catalog, "Animator", [](Describe<Animator>&) {});
+    addBuiltin<ClipAnimation>(catalog, "ClipAnimation", [](Describe<ClipAnimation>& d) {
         d.field("clip", &ClipAnimation::clip);
         d.handler("Play", &ClipAnimation::play);
         d.handler("Stop", &ClipAnimation::stop);
     });
-    addBuiltin<Camera>(catalog, "Camera", [](Describe<Camera>& d, auto&) {
+    addBuiltin<Camera>(catalog, "Camera", [](Describe<Camera>& d) {
         d.field("farClip", &Camera::farClip);
         d.field("nearClip", &Camera::nearClip);
         d.field("fieldOfView", &Camera::fieldOfView);
         d.field("main", &Camera::main);
     });
-    addBuiltin<Light>(catalog, "Light", [](Describe<Light>& d, std::vector<FieldSpec>& fields) {
+    addBuiltin<Light>(catalog, "Light", [](Describe<Light>& d) {
         d.field("intensity", &Light::intensity);
         d.field("shadows", &Light::shadows);
-        fields.push_back(colorField("color", &Light::color));
+        d.field("color", &Light::color);
     });
-    addBuiltin<MeshRenderer>(catalog, "MeshRenderer", [](Describe<MeshRenderer>& d, auto&) {
+    addBuiltin<MeshRenderer>(catalog, "MeshRenderer", [](Describe<MeshRenderer>& d) {
         d.field("mesh", &MeshRenderer::mesh);
         d.field("materials", &MeshRenderer::materials);
     });
-    addBuiltin<RigidBody>(catalog, "RigidBody", [](Describe<RigidBody>& d, auto&) {
+    addBuiltin<RigidBody>(catalog, "RigidBody", [](Describe<RigidBody>& d) {
         d.field("mass", &RigidBody::mass);
         d.field("drag", &RigidBody::drag);
         d.field("angularDrag", &RigidBody::angularDrag);
@@ -99,57 +82,59 @@ void addBuiltinComponents(Catalog& catalog) {
         d.field("kinematic", &RigidBody::kinematic);
         d.field("velocity", &RigidBody::velocity);
     });
-    addBuiltin<VehicleController>(catalog, "VehicleController", [](Describe<VehicleController>& d, auto&) {
+    addBuiltin<VehicleController>(catalog, "VehicleController", [](Describe<VehicleController>& d) {
         d.field("engineTorque", &VehicleController::engineTorque);
         d.field("maxSpeed", &VehicleController::maxSpeed);
         d.field("engineRunning", &VehicleController::engineRunning);
         d.field("throttle", &VehicleController::throttle);
         d.field("steering", &VehicleController::steering);
     });
-    addBuiltin<VehicleCamera>(catalog, "VehicleCamera", [](Describe<VehicleCamera>& d, auto&) {
+    addBuiltin<VehicleCamera>(catalog, "VehicleCamera", [](Describe<VehicleCamera>& d) {
         d.field("target", &VehicleCamera::target);
         d.field("distance", &VehicleCamera::distance);
         d.field("height", &VehicleCamera::height);
     });
-    addBuiltin<VehicleRegistry>(catalog, "VehicleRegistry", [](Describe<VehicleRegistry>& d, auto&) {
+    addBuiltin<VehicleRegistry>(catalog, "VehicleRegistry", [](Describe<VehicleRegistry>& d) {
         d.field("activePlayerVehicle", &VehicleRegistry::activePlayerVehicle);
         d.field("activeCamera", &VehicleRegistry::activeCamera);
     });
-    addBuiltin<PathFollower>(catalog, "PathFollower", [](Describe<PathFollower>& d, auto&) {
+    addBuiltin<PathFollower>(catalog, "PathFollower", [](Describe<PathFollower>& d) {
         d.field("path", &PathFollower::path);
         d.field("speed", &PathFollower::speed);
     });
-    addBuiltin<RouteMover>(catalog, "RouteMover", [](Describe<RouteMover>& d, auto&) {
+    addBuiltin<RouteMover>(catalog, "RouteMover", [](Describe<RouteMover>& d) {
         d.field("route", &RouteMover::route);
         d.field("speed", &RouteMover::speed);
     });
-    addBuiltin<TriggerVolume>(catalog, "TriggerVolume", [](Describe<TriggerVolume>& d, auto&) {
+    addBuiltin<TriggerVolume>(catalog, "TriggerVolume", [](Describe<TriggerVolume>& d) {
         d.field("size", &TriggerVolume::size);
     });
-    // Cutscene::duration is a double, which fields cannot hold yet; the
-    // timeline's length comes from the timeline itself.
-    addBuiltin<Cutscene>(catalog, "Cutscene", [](Describe<Cutscene>& d, auto&) {
+    addBuiltin<Cutscene>(catalog, "Cutscene", [](Describe<Cutscene>& d) {
         d.field("timeline", &Cutscene::timeline);
+        d.field("duration", &Cutscene::duration);
     });
-    addBuiltin<TextLabel>(catalog, "TextLabel", [](Describe<TextLabel>& d, std::vector<FieldSpec>& fields) {
+    addBuiltin<TextLabel>(catalog, "TextLabel", [](Describe<TextLabel>& d) {
         d.field("text", &TextLabel::text);
-        fields.push_back(colorField("color", &TextLabel::color));
+        d.field("color", &TextLabel::color);
         d.field("fontSize", &TextLabel::fontSize);
     });
-    addBuiltin<Button>(catalog, "Button", [](Describe<Button>& d, auto&) {
+    addBuiltin<Button>(catalog, "Button", [](Describe<Button>& d) {
         d.field("interactable", &Button::interactable);
+        d.event("onClick", &Button::addClickHandler);
     });
-    addBuiltin<Slider>(catalog, "Slider", [](Describe<Slider>& d, auto&) {
+    addBuiltin<Slider>(catalog, "Slider", [](Describe<Slider>& d) {
         d.field("minValue", &Slider::minValue);
         d.field("maxValue", &Slider::maxValue);
+        d.event("onValueChanged", &Slider::addValueChangedHandler);
     });
-    addBuiltin<InputField>(catalog, "InputField", [](Describe<InputField>& d, auto&) {
+    addBuiltin<InputField>(catalog, "InputField", [](Describe<InputField>& d) {
         d.field("text", &InputField::text);
         d.field("characterLimit", &InputField::characterLimit);
+        d.event("onEndEdit", &InputField::addEndEditHandler);
     });
-    addBuiltin<Image>(catalog, "Image", [](Describe<Image>& d, std::vector<FieldSpec>& fields) {
+    addBuiltin<Image>(catalog, "Image", [](Describe<Image>& d) {
         d.field("sprite", &Image::sprite);
-        fields.push_back(colorField("color", &Image::color));
+        d.field("color", &Image::color);
         d.field("fillAmount", &Image::fillAmount);
     });
 }

@@ -1,0 +1,97 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <typeinfo>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/content/ClassRegistry.h"
+#include "engine/scene/Scene.h"
+
+namespace vanride {
+
+// One load of one scene file, in three passes over the file that live in
+// three files of their own:
+//   build (SceneBuild.cpp): the assets, the object tree and its components;
+//   bind  (FieldBinding.cpp): field values, through a codec per field kind;
+//   wire  (EventWiring.cpp): the widgets' event lists.
+// Bind and wire run after build, so references may point anywhere in the
+// file, forwards included. Every fault is collected; none stops the load.
+class LoadRun {
+public:
+    using json = nlohmann::ordered_json;
+
+    LoadRun(const ClassRegistry& registry, std::string_view label, Scene& scene)
+        : registry_(registry), label_(label), scene_(scene) {}
+
+    std::vector<std::string> load(std::string_view text);
+
+    // A fault at `where` (an object path, or empty for the file itself).
+    void fault(std::string_view where, std::string_view message);
+    // Unknown keys are faults: a misspelt key would otherwise be dropped
+    // without a word and the designer left wondering.
+    void checkKeys(const json& node, std::initializer_list<std::string_view> allowed, std::string_view where,
+                   std::string_view prefix = "");
+
+    // A path from the scene root; null with `error` set when there is no
+    // such object or the path is ambiguous.
+    SceneObject* resolve(std::string_view path, std::string& error) const;
+
+    Scene& scene() { return scene_; }
+    const ClassRegistry& registry() const { return registry_; }
+
+private:
+    // A component that the file creates, waiting for its fields and event
+    // lists until every object exists.
+    struct Pending {
+        const json* node;
+        const ClassSpec* spec;
+        Component* component;
+        std::string where;  // its object's path
+    };
+
+    // build
+    void assets(const json& node);
+    std::string assetName(const json& node, std::string_view where);
+    bool filePath(const json& node, const char* key, std::string_view where, std::string& out);
+    void clip(const json& node, const std::string& where);
+    void material(const json& node, const std::string& where);
+    void object(const json& node, SceneObject* parent, const std::string& parentPath, const std::string& where,
+                int depth);
+    void component(const json& node, SceneObject& o, const std::string& path, std::size_t index);
+    // bind
+    void fields(const Pending& p);
+    void field(const FieldSpec& f, void* owner, const json& v, const std::string& where, const std::string& ctx);
+    // wire
+    void events(const Pending& p);
+    std::function<void(const HandlerArg&)> binding(const json& node, const std::string& where, const std::string& ctx,
+                                                   ArgKind passes);
+
+    const ClassRegistry& registry_;
+    std::string label_;
+    Scene& scene_;
+    std::vector<std::string> faults_;
+    std::vector<Pending> pending_;
+};
+
+// Reading JSON values into the game's types; false with `error` set (the
+// message without its place) when the value does not fit.
+namespace jsonvalue {
+bool toInt(const nlohmann::ordered_json& v, std::int32_t& out, std::string& error);
+bool toFloat(const nlohmann::ordered_json& v, float& out, std::string& error);
+bool toDouble(const nlohmann::ordered_json& v, double& out, std::string& error);
+bool toVec3(const nlohmann::ordered_json& v, Vec3& out, std::string& error);
+bool toColor(const nlohmann::ordered_json& v, Color& out, std::string& error);
+bool toArg(ArgKind kind, const nlohmann::ordered_json& v, HandlerArg& out);
+std::string_view argName(ArgKind kind);
+// The class name of a component type for messages: "VehicleCamera", not
+// the mangled or namespaced name.
+std::string typeName(const std::type_info* type);
+}  // namespace jsonvalue
+
+}  // namespace vanride

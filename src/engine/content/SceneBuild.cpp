@@ -1,0 +1,344 @@
+#include <cmath>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "engine/content/JsonText.h"
+#include "engine/content/LoadRun.h"
+#include "engine/content/SceneLoader.h"
+
+namespace vanride {
+
+using json = nlohmann::ordered_json;
+
+// The build pass: the file's top level, its assets and its object tree, with
+// each component created (unbound) and queued for the bind and wire passes.
+
+std::vector<std::string> LoadRun::load(std::string_view text) {
+    auto root = JsonText::parse(text, label_, faults_);
+    if (!root) return std::move(faults_);
+    if (!root->is_object()) {
+        fault("", fmt::format("expected a JSON object at the top, got {}", JsonText::kindOf(*root)));
+        return std::move(faults_);
+    }
+    checkKeys(*root, {"name", "assets", "objects"}, "");
+    if (auto it = root->find("name"); it != root->end()) {
+        if (!it->is_string())
+            fault("", fmt::format("name: expected a string, got {}", JsonText::kindOf(*it)));
+        else if (it->get<std::string>() != scene_.name())
+            fault("", fmt::format("scene name \"{}\" does not match \"{}\" of the build", it->get<std::string>(),
+                                  scene_.name()));
+    }
+    if (auto it = root->find("assets"); it != root->end()) assets(*it);
+    auto objects = root->find("objects");
+    if (objects == root->end()) {
+        fault("", "missing \"objects\"");
+    } else if (!objects->is_array()) {
+        fault("", fmt::format("objects: expected an array, got {}", JsonText::kindOf(*objects)));
+    } else {
+        for (std::size_t i = 0; i < objects->size(); ++i)
+            object((*objects)[i], nullptr, "", fmt::format("objects[{}]", i), 1);
+    }
+    // Second pass: every object exists now, so references may point
+    // anywhere in the file, forwards included.
+    for (const auto& p : pending_) {
+        fields(p);
+        events(p);
+    }
+    return std::move(faults_);
+}
+
+void LoadRun::fault(std::string_view where, std::string_view message) {
+    if (where.empty())
+        faults_.push_back(fmt::format("{}: {}", label_, message));
+    else
+        faults_.push_back(fmt::format("{}: {}: {}", label_, where, message));
+}
+
+void LoadRun::checkKeys(const json& node, std::initializer_list<std::string_view> allowed, std::string_view where,
+                        std::string_view prefix) {
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        bool known = false;
+        for (auto a : allowed) known = known || it.key() == a;
+        if (!known) fault(where, fmt::format("{}unknown key \"{}\"", prefix, it.key()));
+    }
+}
+
+void LoadRun::assets(const json& node) {
+    if (!node.is_object()) {
+        fault("", fmt::format("assets: expected a JSON object, got {}", JsonText::kindOf(node)));
+        return;
+    }
+    checkKeys(node, {"audioClips", "materials", "skyMaterials"}, "assets");
+    for (const char* list : {"audioClips", "materials", "skyMaterials"}) {
+        auto it = node.find(list);
+        if (it == node.end()) continue;
+        if (!it->is_array()) {
+            fault("assets", fmt::format("{}: expected an array, got {}", list, JsonText::kindOf(*it)));
+            continue;
+        }
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            std::string where = fmt::format("assets.{}[{}]", list, i);
+            if (std::string_view(list) == "audioClips")
+                clip((*it)[i], where);
+            else
+                material((*it)[i], where);
+        }
+    }
+}
+
+// The asset's name, or empty after a fault.
+std::string LoadRun::assetName(const json& node, std::string_view where) {
+    auto it = node.find("name");
+    if (it == node.end()) {
+        fault(where, "missing \"name\"");
+        return {};
+    }
+    if (!it->is_string() || it->get<std::string>().empty()) {
+        fault(where, fmt::format("name: expected a non-empty string, got {}", JsonText::kindOf(*it)));
+        return {};
+    }
+    return it->get<std::string>();
+}
+
+bool LoadRun::filePath(const json& node, const char* key, std::string_view where, std::string& out) {
+    auto it = node.find(key);
+    if (it == node.end()) return true;
+    if (!it->is_string()) {
+        fault(where, fmt::format("{}: expected a string, got {}", key, JsonText::kindOf(*it)));
+        return false;
+    }
+    out = it->get<std::string>();
+    if (!SceneLoader::isContentPath(out)) {
+        fault(where, fmt::format("{}: \"{}\" is not a path inside the content folder", key, out));
+        return false;
+    }
+    return true;
+}
+
+void LoadRun::clip(const json& node, const std::string& where) {
+    if (!node.is_object()) {
+        fault(where, fmt::format("expected a JSON object, got {}", JsonText::kindOf(node)));
+        return;
+    }
+    checkKeys(node, {"name", "file", "length"}, where);
+    AudioClip c;
+    c.name = assetName(node, where);
+    bool ok = !c.name.empty();
+    ok = filePath(node, "file", where, c.file) && ok;
+    if (auto it = node.find("length"); it != node.end()) {
+        if (!it->is_number() || it->get<double>() < 0 || !std::isfinite(it->get<double>())) {
+            fault(where, fmt::format("length: expected seconds (a number, not negative), got {}",
+                                     it->is_number() ? it->dump() : std::string(JsonText::kindOf(*it))));
+            ok = false;
+        } else {
+            c.length = it->get<double>();
+        }
+    }
+    if (!c.name.empty() && scene_.clip(c.name)) {
+        fault(where, fmt::format("duplicate audio clip \"{}\"", c.name));
+        ok = false;
+    }
+    if (ok) scene_.addClip(std::move(c));
+}
+
+void LoadRun::material(const json& node, const std::string& where) {
+    if (!node.is_object()) {
+        fault(where, fmt::format("expected a JSON object, got {}", JsonText::kindOf(node)));
+        return;
+    }
+    checkKeys(node, {"name", "color", "texture", "floats"}, where);
+    Material m;
+    m.name = assetName(node, where);
+    bool ok = !m.name.empty();
+    if (auto it = node.find("color"); it != node.end()) {
+        std::string error;
+        if (!jsonvalue::toColor(*it, m.color, error)) {
+            fault(where, "color: " + error);
+            ok = false;
+        }
+    }
+    ok = filePath(node, "texture", where, m.texture) && ok;
+    if (auto it = node.find("floats"); it != node.end()) {
+        if (!it->is_object()) {
+            fault(where, fmt::format("floats: expected a JSON object, got {}", JsonText::kindOf(*it)));
+            ok = false;
+        } else {
+            for (auto f = it->begin(); f != it->end(); ++f) {
+                std::string error;
+                float value = 0;
+                if (!jsonvalue::toFloat(f.value(), value, error)) {
+                    fault(where, fmt::format("floats.{}: {}", f.key(), error));
+                    ok = false;
+                } else {
+                    m.floats[f.key()] = value;
+                }
+            }
+        }
+    }
+    if (!m.name.empty() && scene_.material(m.name)) {
+        fault(where, fmt::format("duplicate material \"{}\"", m.name));
+        ok = false;
+    }
+    if (ok) scene_.addMaterial(std::move(m));
+}
+
+// First pass: the object, its components (unbound) and its children.
+void LoadRun::object(const json& node, SceneObject* parent, const std::string& parentPath, const std::string& where,
+            int depth) {
+    if (!node.is_object()) {
+        fault(where, fmt::format("expected a JSON object, got {}", JsonText::kindOf(node)));
+        return;
+    }
+    auto nameIt = node.find("name");
+    if (nameIt == node.end()) {
+        fault(where, "missing \"name\"");
+        return;
+    }
+    if (!nameIt->is_string() || nameIt->get<std::string>().empty()) {
+        fault(where, fmt::format("name: expected a non-empty string, got {}", JsonText::kindOf(*nameIt)));
+        return;
+    }
+    std::string name = nameIt->get<std::string>();
+    if (name.find('/') != std::string::npos) {
+        fault(where, fmt::format("name \"{}\" may not contain '/', which separates object paths", name));
+        return;
+    }
+    std::string path = parentPath.empty() ? name : parentPath + "/" + name;
+    checkKeys(node, {"name", "tag", "active", "position", "rotation", "components", "children"}, path);
+
+    bool active = true;
+    if (auto it = node.find("active"); it != node.end()) {
+        if (it->is_boolean())
+            active = it->get<bool>();
+        else
+            fault(path, fmt::format("active: expected a boolean, got {}", JsonText::kindOf(*it)));
+    }
+    SceneObject& o = scene_.create(name, parent, active);
+    if (auto it = node.find("tag"); it != node.end()) {
+        if (it->is_string())
+            o.setTag(it->get<std::string>());
+        else
+            fault(path, fmt::format("tag: expected a string, got {}", JsonText::kindOf(*it)));
+    }
+    std::string error;
+    if (auto it = node.find("position"); it != node.end()) {
+        Vec3 p;
+        if (jsonvalue::toVec3(*it, p, error))
+            o.setLocalPosition(p);
+        else
+            fault(path, "position: " + error);
+    }
+    if (auto it = node.find("rotation"); it != node.end()) {
+        Vec3 r;
+        if (jsonvalue::toVec3(*it, r, error))
+            o.setLocalRotation(Quat::euler(r.x, r.y, r.z));
+        else
+            fault(path, "rotation: " + error);
+    }
+    if (auto it = node.find("components"); it != node.end()) {
+        if (!it->is_array()) {
+            fault(path, fmt::format("components: expected an array, got {}", JsonText::kindOf(*it)));
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i) component((*it)[i], o, path, i);
+        }
+    }
+    if (auto it = node.find("children"); it != node.end()) {
+        if (!it->is_array()) {
+            fault(path, fmt::format("children: expected an array, got {}", JsonText::kindOf(*it)));
+        } else if (depth >= SceneLoader::maxDepth && !it->empty()) {
+            fault(path, fmt::format("objects nest deeper than {} levels", SceneLoader::maxDepth));
+        } else {
+            for (std::size_t i = 0; i < it->size(); ++i)
+                object((*it)[i], &o, path, fmt::format("{}: children[{}]", path, i), depth + 1);
+        }
+    }
+}
+
+void LoadRun::component(const json& node, SceneObject& o, const std::string& path, std::size_t index) {
+    std::string where = fmt::format("components[{}]", index);
+    if (!node.is_object()) {
+        fault(path, fmt::format("{}: expected a JSON object, got {}", where, JsonText::kindOf(node)));
+        return;
+    }
+    auto typeIt = node.find("type");
+    if (typeIt == node.end()) {
+        fault(path, where + ": missing \"type\"");
+        return;
+    }
+    if (!typeIt->is_string()) {
+        fault(path, fmt::format("{}: type: expected a string, got {}", where, JsonText::kindOf(*typeIt)));
+        return;
+    }
+    std::string type = typeIt->get<std::string>();
+    const ClassSpec* spec = registry_.find(type);
+    if (!spec) {
+        fault(path, fmt::format("unknown component \"{}\"", type));
+        return;
+    }
+    Component& c = spec->create(o);
+    for (auto it = node.begin(); it != node.end(); ++it) {
+        const std::string& key = it.key();
+        if (key == "type" || key == "enabled" || key == "fields") continue;
+        bool isEvent = false;
+        for (const auto& e : spec->events) isEvent = isEvent || e.name == key;
+        if (isEvent) continue;
+        bool isField = false;
+        for (const auto& f : spec->fields) isField = isField || f.name == key;
+        fault(path, fmt::format("{}: unknown key \"{}\"{}", type, key, isField ? " (fields go in \"fields\")" : ""));
+    }
+    if (auto it = node.find("enabled"); it != node.end()) {
+        if (it->is_boolean())
+            c.setEnabled(it->get<bool>());
+        else
+            fault(path, fmt::format("{}.enabled: expected a boolean, got {}", type, JsonText::kindOf(*it)));
+    }
+    pending_.push_back({&node, spec, &c, path});
+}
+
+// A path from the scene root. Sibling names may repeat (scenery often
+// does), but a path through a repeated name would pick one at random as
+// far as the designer can tell, so it is refused.
+SceneObject* LoadRun::resolve(std::string_view path, std::string& error) const {
+    if (path.empty()) {
+        error = "empty object path (null leaves a reference unset)";
+        return nullptr;
+    }
+    SceneObject* current = nullptr;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t slash = path.find('/', start);
+        std::string_view segment = path.substr(start, slash == std::string_view::npos ? slash : slash - start);
+        if (segment.empty()) {
+            error = fmt::format("bad object path \"{}\"", path);
+            return nullptr;
+        }
+        SceneObject* match = nullptr;
+        std::size_t count = 0;
+        auto consider = [&](SceneObject* o) {
+            if (o->name() != segment) return;
+            if (!match) match = o;
+            ++count;
+        };
+        if (!current) {
+            for (auto* r : scene_.roots()) consider(r);
+        } else {
+            for (std::size_t i = 0; i < current->childCount(); ++i) consider(current->child(i));
+        }
+        if (count == 0) {
+            error = fmt::format("no object \"{}\"", path);
+            return nullptr;
+        }
+        if (count > 1) {
+            std::string_view prefix = path.substr(0, start == 0 ? 0 : start - 1);
+            error = fmt::format("object path \"{}\" is ambiguous: {} objects \"{}\" {}", path, count, segment,
+                                prefix.empty() ? std::string("at the root") : fmt::format("under \"{}\"", prefix));
+            return nullptr;
+        }
+        current = match;
+        if (slash == std::string_view::npos) return current;
+        start = slash + 1;
+    }
+}
+
+}  // namespace vanride
