@@ -38,13 +38,18 @@ enum class FieldKind {
 };
 inline constexpr std::size_t fieldKindCount = static_cast<std::size_t>(FieldKind::Record) + 1;
 
-// A named global is one object for the whole app that scene files refer to
-// by name, e.g. "VehicleSettings". A type is one when it has
+// A named global is one object that scene files refer to by name, e.g.
+// "VehicleSettings". A type is one when it has
 //   static constexpr std::string_view globalName = "...";
-//   static G& global();
+// and either one object for the whole app, `static G& global()`, or one
+// object per scene that the engine owns (the scene's "RenderSettings"): a
+// field then gets the set of the scene being loaded.
 template <class G>
 concept IsNamedGlobal = requires {
     { G::globalName } -> std::convertible_to<std::string_view>;
+};
+template <class G>
+concept HasAppGlobal = IsNamedGlobal<G> && requires {
     { G::global() } -> std::same_as<G&>;
 };
 
@@ -57,6 +62,7 @@ struct FieldSpec {
     const std::type_info* componentType = nullptr;  // Component kind
     std::string recordName;                         // Record kind
     std::string globalName;                         // Global kind
+    const std::type_info* globalType = nullptr;     // Global kind
 
     // Address of the member inside its owner (a component or a record).
     std::function<void*(void* owner)> member;
@@ -66,7 +72,7 @@ struct FieldSpec {
     // Component kind: sets the slot (a C*) to the C on the object; false
     // when the object has none.
     std::function<bool(void* slot, SceneObject& object)> bindComponent;
-    // Global kind: the global's address.
+    // Global kind: the app's one object, or empty for one the scene owns.
     std::function<void*()> global;
     // Record kind: the record's own fields, relative to the record.
     std::vector<FieldSpec> recordFields;
@@ -246,7 +252,8 @@ private:
             using G = std::remove_pointer_t<E>;
             spec.kind = FieldKind::Global;
             spec.globalName = std::string(G::globalName);
-            spec.global = []() -> void* { return &G::global(); };
+            spec.globalType = &typeid(G);
+            if constexpr (HasAppGlobal<G>) spec.global = []() -> void* { return &G::global(); };
         } else if constexpr (std::is_pointer_v<E> &&
                              std::is_base_of_v<Component, std::remove_pointer_t<E>>) {
             using C = std::remove_pointer_t<E>;

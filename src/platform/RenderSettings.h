@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "platform/Material.h"
 
@@ -13,6 +14,9 @@ namespace vanride {
 // them each frame (sky behind everything, fog over the world, the ambient
 // light on every lit surface, reflections scaled by reflectionIntensity).
 struct RenderSettings {
+    // Scene files name the loading scene's set "RenderSettings".
+    static constexpr std::string_view globalName = "RenderSettings";
+
     // The sky drawn behind the scene; null draws the clear colour.
     const Material* skybox = nullptr;
 

@@ -16,6 +16,7 @@
 #include "platform/Button.h"
 #include "platform/Cutscene.h"
 #include "platform/Image.h"
+#include "platform/RenderSettings.h"
 #include "platform/VehicleSettings.h"
 
 namespace vanride {
@@ -65,6 +66,7 @@ public:
     std::vector<Color> tints;
     SkySettings* sky = nullptr;
     VehicleSettings* vehicle = nullptr;
+    RenderSettings* render = nullptr;
     std::vector<bool> switched;
     int presses = 0;
 
@@ -75,6 +77,7 @@ public:
         d.field("tints", &Weather::tints);
         d.field("sky", &Weather::sky);
         d.field("vehicle", &Weather::vehicle);
+        d.field("render", &Weather::render);
         d.handler("Switched", &Weather::Switched);
         d.handler("Pressed", &Weather::Pressed);
     }
@@ -143,6 +146,15 @@ TEST(SceneFieldKinds, NamedGlobalsBindByTheirOwnName) {
     EXPECT_EQ(cleared.find("Weather")->get<Weather>()->sky, nullptr);
 }
 
+TEST(SceneFieldKinds, ASceneOwnedGlobalIsTheSetOfTheSceneBeingLoaded) {
+    Scene first("T", 0);
+    Scene second("T", 0);
+    ASSERT_EQ(load(R"({"render": "RenderSettings"})", first), std::vector<std::string>{});
+    ASSERT_EQ(load(R"({"render": "RenderSettings"})", second), std::vector<std::string>{});
+    EXPECT_EQ(first.find("Weather")->get<Weather>()->render, &first.renderSettings());
+    EXPECT_EQ(second.find("Weather")->get<Weather>()->render, &second.renderSettings());
+}
+
 struct Broken {
     const char* what;
     std::string fields;
@@ -163,6 +175,8 @@ TEST(SceneFieldKinds, BrokenValuesGiveExactFaults) {
         {"colour part", R"({"tint": [1, "x", 0]})", toggle, {W + "Weather.tint: [1]: expected a number, got a string"}},
         {"another global's name", R"({"sky": "VehicleSettings"})", toggle,
          {W + "Weather.sky: expected \"SkySettings\", got \"VehicleSettings\""}},
+        {"scene global under another name", R"({"render": "Render"})", toggle,
+         {W + "Weather.render: expected \"RenderSettings\", got \"Render\""}},
         {"global from a number", R"({"sky": 1})", toggle, {W + "Weather.sky: expected \"SkySettings\" or null, got an integer"}},
         {"event not a list", "{}", R"({"type": "Toggle", "onToggled": {}})",
          {S + "Toggle.onToggled: expected an array, got a JSON object"}},

@@ -2,11 +2,13 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include <fmt/format.h>
 
 #include "engine/content/JsonText.h"
 #include "engine/content/LoadRun.h"
+#include "platform/RenderSettings.h"
 
 namespace vanride {
 
@@ -101,12 +103,33 @@ void readMaterial(const Slot& s, const json& v, std::string_view expected) {
     readAsset<Material, &Scene::material>(s, v, expected, "material");
 }
 
+// The globals a scene owns, by name: a field naming one gets the set of the
+// scene being loaded (which is not yet the active scene).
+struct SceneGlobal {
+    std::string_view name;
+    const std::type_info& type;
+    void* (*of)(Scene& scene);
+};
+const SceneGlobal sceneGlobals[] = {
+    {RenderSettings::globalName, typeid(RenderSettings), [](Scene& s) -> void* { return &s.renderSettings(); }},
+};
+
+void* globalFor(const Slot& s) {
+    for (const auto& g : sceneGlobals)
+        if (g.name == s.field.globalName && s.field.globalType && g.type == *s.field.globalType)
+            return g.of(s.run.scene());
+    return s.field.global ? s.field.global() : nullptr;
+}
+
 void readGlobal(const Slot& s, const json& v, std::string_view) {
     auto& slot = *static_cast<void**>(s.at);
     if (v.is_null()) {
         slot = nullptr;
     } else if (v.is_string() && v.get<std::string>() == s.field.globalName) {
-        slot = s.field.global();
+        if (void* g = globalFor(s))
+            slot = g;
+        else
+            s.fault(fmt::format("\"{}\" is not a global the engine knows", s.field.globalName));
     } else if (v.is_string()) {
         s.fault(fmt::format("expected \"{}\", got \"{}\"", s.field.globalName, v.get<std::string>()));
     } else {
