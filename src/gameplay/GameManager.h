@@ -178,6 +178,10 @@ public:
     void ActivateSelectedDriver(const std::vector<SceneObject*>& driverArray);
     void ChangeCamera(const std::vector<SceneObject*>& driverArray, bool state);
 
+    // The end of content L3, called by its van's level script at the drop-off.
+    void Level3End();
+    TimedSequence DropL3();
+
 private:
     using Intro = TimedSequence (GameManager::*)();
     using RigOperation = void (GameManager::*)();
@@ -201,6 +205,7 @@ private:
     // at the same address once this one is gone.
     static inline std::uint64_t serials_ = 0;
     std::uint64_t serial_ = 0;
+    bool level3Ended_ = false;  // the level-3 end runs once per scene load
 };
 
 }  // namespace vanride

@@ -1,5 +1,6 @@
 #include "levels/LevelsClasses.h"
 
+#include "levels/CarPlayer.h"
 #include "levels/ParkingPoint.h"
 #include "levels/PassengerManager.h"
 #include "levels/TrafficBehavior.h"
@@ -8,6 +9,7 @@
 namespace vanride {
 
 void addLevelsClasses(Catalog& catalog) {
+    catalog.add<CarPlayer>("CarPlayer");
     catalog.add<PassengerManager>("PassengerManager");
     catalog.add<characterdestroy>("characterdestroy");
     catalog.add<ParkingPoint>("ParkingPoint");

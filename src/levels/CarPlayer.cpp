@@ -1,0 +1,448 @@
+#include "levels/CarPlayer.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+#include "gameplay/GameManager.h"
+#include "levels/EntryTable.h"
+#include "platform/Animator.h"
+#include "platform/AudioListener.h"
+#include "platform/ClipAnimation.h"
+#include "platform/Log.h"
+#include "platform/RigidBody.h"
+#include "platform/RouteMover.h"
+#include "platform/VehicleController.h"
+
+namespace vanride {
+
+// Spells each field once: the scene file and the code use the same name.
+#define VR_FIELD(name) d.field(#name, &CarPlayer::name)
+
+void CarPlayer::describe(Describe<CarPlayer>& d) {
+    VR_FIELD(Level5DropPassengers);
+    VR_FIELD(Level5P2Passengers);
+    VR_FIELD(Level5Passengers);
+    VR_FIELD(Level4P2Passengers);
+    VR_FIELD(Level4Passengers);
+    VR_FIELD(Level3Passengers);
+    VR_FIELD(Level2DPassengers);
+    VR_FIELD(Level2P3PassengersD1);
+    VR_FIELD(Level2P2Passengers);
+    VR_FIELD(Level2Passengers);
+    VR_FIELD(Level1Passengers);
+    VR_FIELD(Level1P2Passengers);
+    VR_FIELD(Level1P3Passengers);
+    VR_FIELD(PublickDataL4);
+    VR_FIELD(StandingPL4);
+    VR_FIELD(AnimalsL31);
+    VR_FIELD(CHeetahL4);
+    VR_FIELD(PublicEnd);
+    VR_FIELD(AnimalsL21);
+    VR_FIELD(StandingPL2);
+    VR_FIELD(LoadingPanel);
+    VR_FIELD(PassengerL5P2);
+    VR_FIELD(LastPassengerL5);
+    VR_FIELD(AnimalsL5);
+    VR_FIELD(StandingPL5);
+    VR_FIELD(cheetahL5);
+    VR_FIELD(TimelineL5P2);
+    VR_FIELD(SittingPesengerL5);
+    VR_FIELD(DropPesengerL5);
+    VR_FIELD(ParkingpointL5P3);
+    VR_FIELD(ParkingpointL5P2);
+    VR_FIELD(CheckPointsL5);
+    VR_FIELD(ParkingpointL5);
+    VR_FIELD(DropPesengerL4);
+    VR_FIELD(SittingPesengerL4);
+    VR_FIELD(ParkingpointL4P2);
+    VR_FIELD(TimelineL4P2);
+    VR_FIELD(Gorilla2);
+    VR_FIELD(CheckPointsL4);
+    VR_FIELD(ParkingpointL4);
+    VR_FIELD(BusBike);
+    VR_FIELD(BikeUpD);
+    VR_FIELD(ParkingpointL3P2);
+    VR_FIELD(SittingPesengerL3);
+    VR_FIELD(ParkStandingPL3);
+    VR_FIELD(CheckPointsL3);
+    VR_FIELD(TimelineL3P3);
+    VR_FIELD(PStandPasenger);
+    VR_FIELD(TimelineL3P2);
+    VR_FIELD(ParkingpointL3);
+    VR_FIELD(HelicopterObG);
+    VR_FIELD(PStand);
+    VR_FIELD(HirnL2);
+    VR_FIELD(WolfL2);
+    VR_FIELD(DropPassengerL2);
+    VR_FIELD(SittingPesengerL2);
+    VR_FIELD(Sitp1);
+    VR_FIELD(DropPesengerL2P1);
+    VR_FIELD(DropP1L2);
+    VR_FIELD(ParkingpointL2P2);
+    VR_FIELD(PickP2L2);
+    VR_FIELD(CowWalk);
+    VR_FIELD(Gorilla1);
+    VR_FIELD(CheckPointsL2);
+    VR_FIELD(ParkingpointL2);
+    VR_FIELD(RBarrier2);
+    VR_FIELD(LBarrier2);
+    VR_FIELD(RBarrier);
+    VR_FIELD(LBarrier);
+    VR_FIELD(StandingP2);
+    VR_FIELD(CompletePanel);
+    VR_FIELD(StandingPL1);
+    VR_FIELD(SittingPesenger);
+    VR_FIELD(DropPesenger);
+    VR_FIELD(BackdorTimeL);
+    VR_FIELD(ZooData);
+    VR_FIELD(CheckPointsL1);
+    VR_FIELD(TimelineL1P2);
+    VR_FIELD(PickP2L1);
+    VR_FIELD(ParkingpointL1P2);
+    VR_FIELD(Controls);
+    VR_FIELD(ParkingpointL1P1);
+    VR_FIELD(BlackPanel);
+    VR_FIELD(LevelFailPanel);
+    VR_FIELD(Lev1PlayerPos);
+    VR_FIELD(MainMenuMusic);
+    VR_FIELD(GPMSound);
+    VR_FIELD(PoliceSciron);
+    VR_FIELD(BurgarRate);
+    VR_FIELD(SamosaSound);
+    VR_FIELD(BhaiYheStoph);
+    VR_FIELD(HelicopterSound);
+    VR_FIELD(Terminal);
+    VR_FIELD(DriverBhais);
+    VR_FIELD(JaldiAio);
+    VR_FIELD(pikpersnL2S);
+    VR_FIELD(CowSound);
+    VR_FIELD(BanderSound);
+    VR_FIELD(TigerSound);
+    VR_FIELD(AttentionZooSound);
+    VR_FIELD(FemailB);
+    VR_FIELD(ShakaLakaSound);
+    VR_FIELD(PressureSound);
+    VR_FIELD(PeopleTalking);
+    VR_FIELD(LoBhai);
+    VR_FIELD(BirdsSound);
+    VR_FIELD(RukoBhai);
+    VR_FIELD(WolfSound);
+    VR_FIELD(GoatSound);
+    VR_FIELD(RukoBhaii);
+    VR_FIELD(ShakaLakaa);
+    VR_FIELD(Attentionzooo);
+    VR_FIELD(WolfSoundd);
+    VR_FIELD(TigerSoundd);
+    VR_FIELD(BanderSoundd);
+    VR_FIELD(HalicopterS);
+    VR_FIELD(pikpersnL);
+    VR_FIELD(DriverBhai);
+    VR_FIELD(HirnwlkL);
+    VR_FIELD(Terminall);
+    VR_FIELD(MissionScore);
+}
+
+#undef VR_FIELD
+
+// ---------------------------------------------------------------------------
+// The entry table
+
+namespace {
+
+using A = EntryAction;
+using K = EntryAction::Kind;
+using G = EntryRow::Group;
+using C = CarPlayer;
+using M = GameManager;
+
+A show(SceneObject* C::*o) { return {K::Show, o}; }
+A hide(SceneObject* C::*o) { return {K::Hide, o}; }
+A play(AudioSource* C::*cue) { return {K::Play, nullptr, cue}; }
+A stop(AudioSource* C::*cue) { return {K::Stop, nullptr, cue}; }
+A torque(float v) { return {K::Torque, nullptr, nullptr, v}; }
+A topSpeed(float v) { return {K::TopSpeed, nullptr, nullptr, v}; }
+A drag(SceneObject* M::*van, float v) { return {K::VanDrag, nullptr, nullptr, v, van}; }
+A enableAnimator(SceneObject* C::*o) { return {K::EnableAnimator, o}; }
+A enableClip(SceneObject* C::*o) { return {K::EnableClip, o}; }
+A enableRoute(SceneObject* C::*o) { return {K::EnableRoute, o}; }
+A start(TimedSequence (C::*s)()) { return {K::Start, nullptr, nullptr, 0, nullptr, s}; }
+A just(K kind) { return {kind}; }
+
+constexpr float kHeld = 4;  // drag that holds the van at a stop or a cutscene
+
+std::vector<EntryRow> buildRows() {
+    return {
+        // System tags.
+        {"TunnelCube", G::System, nullptr, {just(K::EnterTunnel)}},
+        {"Checkpoint", G::System, nullptr, {just(K::Checkpoint)}},
+        {"WaterTag", G::System, nullptr, {just(K::EngineOff), start(&C::LevFail)}},
+
+        // Stops: hold the van, hide the marker and the controls, run the stop.
+        {"PickPersonL1", G::Stop, nullptr,
+         {drag(&M::Player1, kHeld), hide(&C::ParkingpointL1P1), hide(&C::Controls), start(&C::PickL1)},
+         &C::ParkingpointL1P1},
+        {"PickP2L1", G::Stop, nullptr,
+         {drag(&M::Player1, kHeld), hide(&C::PickP2L1), hide(&C::Controls), start(&C::Pick2L1)}, &C::PickP2L1},
+        {"DropPersonL1", G::Stop, nullptr,
+         {drag(&M::Player1, kHeld), hide(&C::ParkingpointL1P2), hide(&C::Controls), hide(&C::CheckPointsL1),
+          start(&C::DropL1)},
+         &C::ParkingpointL1P2},
+        {"PickPersonL2", G::Stop, nullptr,
+         {drag(&M::Player2, kHeld), hide(&C::ParkingpointL2), hide(&C::Controls), start(&C::PickL2)},
+         &C::ParkingpointL2},
+        {"PickP2L2", G::Stop, nullptr,
+         {drag(&M::Player2, kHeld), hide(&C::PickP2L2), hide(&C::Controls), start(&C::Pick2L2)}, &C::PickP2L2},
+        {"DropPersonL2", G::Stop, nullptr,
+         {drag(&M::Player2, kHeld), hide(&C::DropP1L2), hide(&C::Controls), start(&C::DropL2P1)}, &C::DropP1L2},
+        {"DropPersonL2S", G::Stop, nullptr,
+         {drag(&M::Player2, kHeld), hide(&C::ParkingpointL2P2), hide(&C::Controls), hide(&C::CheckPointsL2),
+          start(&C::DropL2)},
+         &C::ParkingpointL2P2},
+        {"PickPersonL3", G::Stop, nullptr,
+         {drag(&M::Player3, kHeld), hide(&C::ParkingpointL3), hide(&C::Controls), start(&C::PickL3)},
+         &C::ParkingpointL3},
+        {"DropPersonL3", G::Stop, nullptr,
+         {drag(&M::Player3, kHeld), hide(&C::Controls), hide(&C::ParkingpointL3P2), hide(&C::CheckPointsL3),
+          just(K::EngineOff), just(K::StopIndicator), stop(&C::GPMSound), just(K::Level3End)},
+         &C::ParkingpointL3P2},
+        {"PickPersonL4", G::Stop, nullptr,
+         {drag(&M::Player4, kHeld), hide(&C::ParkingpointL4), hide(&C::Controls), start(&C::PickL4)},
+         &C::ParkingpointL4},
+        {"DropPersonL4", G::Stop, nullptr,
+         {drag(&M::Player4, kHeld), hide(&C::Controls), hide(&C::ParkingpointL4P2), hide(&C::CheckPointsL4),
+          start(&C::DropL4)},
+         &C::ParkingpointL4P2},
+        {"PickPersonL5", G::Stop, nullptr,
+         {drag(&M::Player2, kHeld), hide(&C::ParkingpointL5), hide(&C::Controls), start(&C::PickL5)},
+         &C::ParkingpointL5},
+        {"PickP2L5", G::Stop, nullptr,
+         {drag(&M::Player2, kHeld), hide(&C::ParkingpointL5P2), hide(&C::Controls), start(&C::Pick2L5)},
+         &C::ParkingpointL5P2},
+        {"DropPersonL5", G::Stop, nullptr,
+         {drag(&M::Player2, kHeld), hide(&C::Controls), hide(&C::ParkingpointL5P3), hide(&C::CheckPointsL5),
+          start(&C::DropL5)},
+         &C::ParkingpointL5P3},
+
+        // Speed zones.
+        {"L1SpeedUp", G::SpeedZone, nullptr,
+         {torque(380), topSpeed(105), play(&C::BirdsSound), hide(&C::StandingPL1), show(&C::StandingP2)}},
+        {"L1SpeedLow", G::SpeedZone, &C::WolfSoundd,
+         {torque(370), topSpeed(90), play(&C::WolfSound), start(&C::WolfS)}},
+        {"L1SpeedNormal", G::SpeedZone, nullptr,
+         {torque(370), topSpeed(90), play(&C::GoatSound), play(&C::BirdsSound)}},
+        {"ZooActive", G::SpeedZone, nullptr,
+         {show(&C::ZooData), torque(180), topSpeed(80), play(&C::BirdsSound), show(&C::ParkingpointL1P2)}},
+        {"pikpersnL3", G::SpeedZone, &C::pikpersnL,
+         {play(&C::BirdsSound), play(&C::pikpersnL2S), torque(250), topSpeed(80)}},
+        {"SpeedL3", G::SpeedZone, &C::HalicopterS, {play(&C::BirdsSound), torque(350), topSpeed(80)}},
+        {"GOat", G::SpeedZone, &C::pikpersnL, {torque(220), play(&C::BirdsSound), play(&C::GoatSound)}},
+        {"L5SpeedLow", G::SpeedZone, nullptr,
+         {torque(140), topSpeed(70), play(&C::BirdsSound), hide(&C::StandingPL5), show(&C::PassengerL5P2)}},
+        {"L5SpeedLow1", G::SpeedZone, nullptr, {torque(140), topSpeed(50), play(&C::BirdsSound)}},
+        {"AL5SpeedUp", G::SpeedZone, nullptr, {torque(350), topSpeed(100)}},
+        {"slowL5", G::SpeedZone, nullptr, {torque(100), topSpeed(50), show(&C::LastPassengerL5)}},
+        {"L5Speedup", G::SpeedZone, &C::DriverBhai,
+         {torque(340), topSpeed(100), play(&C::BirdsSound), play(&C::WolfSound), start(&C::Samonsl5)}},
+
+        // One-shot voices, animals and scenery.
+        {"RukoBhai", G::OneShot, &C::RukoBhaii, {play(&C::BirdsSound), play(&C::RukoBhai)}},
+        {"ShakaLaka", G::OneShot, &C::ShakaLakaa, {play(&C::ShakaLakaSound), start(&C::shaka)}},
+        {"Attentionzoo", G::OneShot, &C::Attentionzooo, {play(&C::AttentionZooSound)}},
+        {"LBarrier1", G::OneShot, &C::TigerSoundd,
+         {enableAnimator(&C::LBarrier), play(&C::BirdsSound), play(&C::TigerSound), hide(&C::StandingPL2)}},
+        {"RBarrier1", G::OneShot, &C::TigerSoundd,
+         {enableAnimator(&C::RBarrier), play(&C::BirdsSound), play(&C::TigerSound), hide(&C::StandingPL2)}},
+        {"HalicopterS", G::OneShot, &C::HalicopterS,
+         {show(&C::HelicopterObG), play(&C::BirdsSound), show(&C::AnimalsL21), play(&C::HelicopterSound)}},
+        {"LBarrier2", G::OneShot, &C::BanderSoundd,
+         {enableAnimator(&C::LBarrier2), enableClip(&C::Gorilla1), enableRoute(&C::Gorilla1), enableClip(&C::Gorilla2),
+          enableRoute(&C::Gorilla2), play(&C::BirdsSound), play(&C::BanderSound), hide(&C::PublickDataL4)}},
+        {"RBarrier2", G::OneShot, &C::BanderSoundd,
+         {enableAnimator(&C::RBarrier2), enableClip(&C::Gorilla1), enableRoute(&C::Gorilla1), enableClip(&C::Gorilla2),
+          enableRoute(&C::Gorilla2), play(&C::BirdsSound), play(&C::BanderSound), hide(&C::PublickDataL4)}},
+        {"CrowA", G::OneShot, &C::RukoBhaii,
+         {enableAnimator(&C::CowWalk), enableRoute(&C::CowWalk), play(&C::BirdsSound), play(&C::CowSound)}},
+        {"pikpersnL2", G::OneShot, &C::pikpersnL,
+         {enableAnimator(&C::WolfL2), play(&C::BirdsSound), play(&C::pikpersnL2S)}},
+        {"DriverBhai", G::OneShot, &C::DriverBhai, {play(&C::DriverBhais)}},
+        {"HirnwlkL", G::OneShot, &C::HirnwlkL, {play(&C::BirdsSound), show(&C::HirnL2)}},
+        {"Terminal", G::OneShot, &C::Terminall, {play(&C::BirdsSound), play(&C::Terminal), show(&C::PublicEnd)}},
+        {"ParkAsset", G::OneShot, &C::DriverBhai,
+         {play(&C::BirdsSound), play(&C::BhaiYheStoph), show(&C::ParkStandingPL3)}},
+        {"Samosa", G::OneShot, &C::DriverBhai,
+         {play(&C::BirdsSound), play(&C::SamosaSound), hide(&C::StandingPL4), show(&C::AnimalsL31),
+          start(&C::Samons)}},
+        {"RukoBhaii", G::OneShot, &C::HalicopterS, {play(&C::BirdsSound), play(&C::RukoBhai)}},
+        {"TigerPlay", G::OneShot, &C::HirnwlkL,
+         {enableClip(&C::cheetahL5), enableRoute(&C::cheetahL5), play(&C::TigerSound), play(&C::BirdsSound)}},
+
+        // Driving cutscenes: the van is held until the cutscene gives it back.
+        {"CutS", G::Cutscene, &C::RukoBhaii, {hide(&C::Controls), drag(&M::Player4, kHeld), start(&C::CutSene)}},
+        {"CutSL5", G::Cutscene, &C::RukoBhaii,
+         {hide(&C::Controls), play(&C::CowSound), drag(&M::Player2, kHeld), start(&C::CutSenel5)}},
+    };
+}
+
+template <class T>
+void enable(SceneObject* o) {
+    if (!o) return;
+    if (auto* c = o->get<T>()) c->setEnabled(true);
+}
+
+}  // namespace
+
+const std::vector<EntryRow>& entryRows() {
+    static const std::vector<EntryRow> rows = buildRows();
+    return rows;
+}
+
+const EntryRow* findEntryRow(std::string_view tag) {
+    static const auto byTag = [] {
+        std::unordered_map<std::string_view, const EntryRow*> m;
+        for (const EntryRow& row : entryRows()) m.emplace(row.tag, &row);
+        return m;
+    }();
+    auto it = byTag.find(tag);
+    return it == byTag.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Dispatch
+
+void CarPlayer::onStart() { AudioListener::setVolume(1); }
+
+void CarPlayer::onTriggerEnter(SceneObject& volume) {
+    const EntryRow* row = findEntryRow(volume.tag());
+    if (!row) return;
+    if (row->flag) {
+        if (this->*row->flag) return;
+        this->*row->flag = true;
+    }
+    for (const EntryAction& a : row->actions) {
+        switch (a.kind) {
+            case K::Show:
+                if (SceneObject* o = this->*a.object) o->setActive(true);
+                break;
+            case K::Hide:
+                if (SceneObject* o = this->*a.object) o->setActive(false);
+                break;
+            case K::Play:
+                if (AudioSource* cue = this->*a.cue) cue->play();
+                break;
+            case K::Stop:
+                if (AudioSource* cue = this->*a.cue) cue->stop();
+                break;
+            case K::Torque: setTorque(a.value); break;
+            case K::TopSpeed: setTopSpeed(a.value); break;
+            case K::VanDrag: setVanDrag(a.van, a.value); break;
+            case K::EnableAnimator: enable<Animator>(this->*a.object); break;
+            case K::EnableClip: enable<ClipAnimation>(this->*a.object); break;
+            case K::EnableRoute: enable<RouteMover>(this->*a.object); break;
+            case K::Start: startSequence((this->*a.sequence)()); break;
+            case K::EnterTunnel: isInTunnel = true; break;
+            case K::Checkpoint: checkpoint(volume); break;
+            case K::EngineOff: engineOff(); break;
+            case K::StopIndicator: stopIndicatorSound(); break;
+            case K::Level3End:
+                if (GameManager* gm = manager()) gm->Level3End();
+                break;
+        }
+    }
+}
+
+void CarPlayer::checkpoint(SceneObject& volume) {
+    // A checkpoint is designed with two children: the sign to hide and the one to show.
+    if (volume.childCount() < 2)
+        warnOnce("Checkpoint:" + volume.path(), "CarPlayer: checkpoint " + volume.path() + " has " +
+                                                    std::to_string(volume.childCount()) +
+                                                    " children, needs 2; the missing ones are skipped");
+    if (SceneObject* first = volume.child(0)) first->setActive(false);
+    if (SceneObject* second = volume.child(1)) second->setActive(true);
+    volume.remove(1.0);
+}
+
+// ---------------------------------------------------------------------------
+// Shared pieces
+
+void CarPlayer::warnOnce(std::string_view key, const std::string& message) {
+    if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
+    warned_.emplace_back(key);
+    Log::warning(message);
+}
+
+GameManager* CarPlayer::manager() {
+    GameManager* gm = GameManager::Instance;
+    if (!gm) warnOnce("GameManager.Instance", "CarPlayer: GameManager.Instance is missing; its steps are skipped");
+    return gm;
+}
+
+VehicleController* CarPlayer::vehicle() const { return object().get<VehicleController>(); }
+
+void CarPlayer::setTorque(float torque) {
+    if (auto* v = vehicle()) v->engineTorque = torque;
+}
+
+void CarPlayer::setTopSpeed(float topSpeed) {
+    if (auto* v = vehicle()) v->maxSpeed = topSpeed;
+}
+
+void CarPlayer::engineOff() {
+    if (auto* v = vehicle()) v->killEngine();
+}
+
+void CarPlayer::setVanDrag(SceneObject* GameManager::*van, float drag) {
+    GameManager* gm = manager();
+    if (!gm) return;
+    if (SceneObject* rig = gm->*van) {
+        if (auto* body = rig->get<RigidBody>()) body->drag = drag;
+    }
+}
+
+void CarPlayer::placeVan(SceneObject* GameManager::*van, std::size_t point) {
+    if (point >= Lev1PlayerPos.size()) {
+        warnOnce("Lev1PlayerPos:" + std::to_string(point),
+                 "CarPlayer: placement point " + std::to_string(point) + " is outside Lev1PlayerPos (" +
+                     std::to_string(Lev1PlayerPos.size()) + " entries); the van is not placed");
+        return;
+    }
+    SceneObject* at = Lev1PlayerPos[point];
+    GameManager* gm = manager();
+    if (!at || !gm) return;
+    if (SceneObject* rig = gm->*van) {
+        rig->setPosition(at->position());
+        rig->setRotation(at->rotation());
+    }
+}
+
+void CarPlayer::callManager(void (GameManager::*operation)()) {
+    if (GameManager* gm = manager()) (gm->*operation)();
+}
+
+void CarPlayer::showFollowCamera(bool on) {
+    GameManager* gm = manager();
+    if (gm && gm->FollowCamera) gm->FollowCamera->setActive(on);
+}
+
+void CarPlayer::hidePickCamera(std::size_t entry) {
+    GameManager* gm = manager();
+    if (!gm) return;
+    if (entry >= gm->PickCamera.size()) {
+        warnOnce("PickCamera:" + std::to_string(entry),
+                 "CarPlayer: pick-up camera " + std::to_string(entry) + " is outside GameManager.PickCamera (" +
+                     std::to_string(gm->PickCamera.size()) + " entries); not hidden");
+        return;
+    }
+    if (SceneObject* camera = gm->PickCamera[entry]) camera->setActive(false);
+}
+
+void CarPlayer::stopIndicatorSound() {
+    GameManager* gm = manager();
+    if (gm && gm->indicatorSound) gm->indicatorSound->stop();
+}
+
+void CarPlayer::walk(PassengerManager* group) {
+    if (group) group->startSequence(group->MovePassengersOneByOne());
+}
+
+}  // namespace vanride
