@@ -170,7 +170,9 @@ public:
     static void describe(Describe<CarPlayer>& d);
 
     void onStart() override;
+    void onUpdate() override;  // the tunnel step
     void onTriggerEnter(SceneObject& volume) override;
+    void onTriggerExit(SceneObject& volume) override;
 
     bool inTunnel() const { return isInTunnel; }
 
@@ -228,6 +230,9 @@ private:
     TimedSequence standardPickUp(const StandardPickUp* stop);
     TimedSequence shortPickUp(std::size_t point, PassengerManager* CarPlayer::*group, bool retune);
     TimedSequence finalDropOff(const FinalDropOff* stop);
+    // The van's rain or snow effects in the weather of the moment: shown, or
+    // hidden where they are active.
+    void weatherEffects(bool on);
 
     bool isInTunnel = false;
     bool levelCompleted_ = false;  // the award is paid once per scene load
