@@ -199,7 +199,9 @@ public:
 TEST(GameplayClassesTest, RegistersGameManagerWithItsFieldsInDeclarationOrder) {
     RecordingCatalog catalog;
     addGameplayClasses(catalog);
-    ASSERT_EQ(catalog.classes.size(), 1u);
+    // GameManager, then the van paint.
+    ASSERT_EQ(catalog.classes.size(), 2u);
+    EXPECT_EQ(catalog.classes[1].name, "ApplyPlayerMaterial");
     const ClassSpec& spec = catalog.classes[0];
     EXPECT_EQ(spec.name, "GameManager");
 

@@ -220,3 +220,34 @@ TEST_F(PaintTest, BadIndicesAreLoggedAndSkipped) {
 
 }  // namespace
 }  // namespace vanride::test
+
+namespace vanride::test {
+namespace {
+
+TEST(PaintClassTest, DeclaresItsFieldsInOrderAndItsButtons) {
+    std::vector<FieldSpec> fields;
+    std::vector<HandlerSpec> handlers;
+    Describe<ApplyPlayerMaterial> d(fields, &handlers);
+    ApplyPlayerMaterial::describe(d);
+    std::vector<std::string> names;
+    for (const auto& f : fields) names.push_back(f.name);
+    std::vector<std::string> expected = {"Players"};
+    for (int r = 1; r <= 4; ++r) {
+        std::string p = "player" + std::to_string(r);
+        expected.push_back(p + "Meshes");
+        for (int v = 1; v <= 3; ++v) expected.push_back(p + "MaterialType" + std::to_string(v));
+    }
+    EXPECT_EQ(names, expected);
+    ASSERT_EQ(fields[2].kind, FieldKind::Record);
+    EXPECT_EQ(fields[2].recordName, "MeshMaterialSet");
+    ASSERT_EQ(fields[2].recordFields.size(), 1u);
+    EXPECT_EQ(fields[2].recordFields[0].name, "materialsForMesh");
+    std::vector<std::string> buttons;
+    for (const auto& h : handlers) buttons.push_back(h.name);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"CheckActivePlayerAndApplyMaterials_Type1",
+                                                 "CheckActivePlayerAndApplyMaterials_Type2",
+                                                 "CheckActivePlayerAndApplyMaterials_Type3", "SetActivePlayer"}));
+}
+
+}  // namespace
+}  // namespace vanride::test
