@@ -346,6 +346,35 @@ void corruptTheIndex(const fs::path& file) {
     writeBytes(file, bytes);
 }
 
+// A 106-byte file: a SQLite header for 512-byte pages, an empty schema
+// (application id 0, user version 0), and a first page cut short, so that
+// its free space is misreported ("Fragmentation of 256 bytes reported as 0
+// on page 1"). It reads as an empty database but fails every check.
+std::string damagedEmptyStore() {
+    std::string bytes(100, '\0');
+    auto put32 = [&bytes](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    const std::string_view magic("SQLite format 3\0", 16);
+    bytes.replace(0, magic.size(), magic);
+    bytes[16] = 0x02;  // page size 512, big-endian
+    bytes[17] = 0x00;
+    bytes[18] = 1;  // rollback journal for writes and reads
+    bytes[19] = 1;
+    bytes[21] = 64;  // payload fractions
+    bytes[22] = 32;
+    bytes[23] = 32;
+    put32(24, 1);        // change counter
+    put32(28, 1);        // pages
+    put32(44, 4);        // schema format
+    put32(56, 1);        // UTF-8
+    put32(92, 1);        // valid for change 1
+    put32(96, 3040001);  // written by
+    // The first page's b-tree header, cut off inside its cell content start.
+    bytes += std::string("\x0d\x00\x00\x00\x00\x01", 6);
+    return bytes;
+}
+
 struct CorruptCase {
     const char* name;
     std::function<void(const fs::path&)> make;
@@ -425,8 +454,53 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const fs::path& f) {
                         storeThenTamper(f, "UPDATE prefs SET value = 12 WHERE key = 'PlayerName'");
                     }},
-        CorruptCase{"BrokenIndex", corruptTheIndex}),
+        CorruptCase{"BrokenIndex", corruptTheIndex},
+        CorruptCase{"DamagedHeaderEmptySchema", [](const fs::path& f) { writeBytes(f, damagedEmptyStore()); }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A file that reads as an empty database is checked like any other before
+// the store writes to it; otherwise its first save reports success and the
+// next start, whose check fails, moves the progress aside.
+TEST_F(SqlitePrefsStoreTest, ADamagedFileWithAnEmptySchemaIsMovedAsideBeforeTheFirstWrite) {
+    const std::string bytes = damagedEmptyStore();
+    ASSERT_EQ(bytes.size(), 106u);
+    writeBytes(file_, bytes);
+    {
+        RawDatabase raw(file_);
+        EXPECT_EQ(raw.column("PRAGMA application_id"), std::vector<std::string>{"0"});
+        EXPECT_EQ(raw.column("PRAGMA user_version"), std::vector<std::string>{"0"});
+        EXPECT_EQ(raw.column("SELECT count(*) FROM sqlite_schema"), std::vector<std::string>{"0"});
+        EXPECT_NE(raw.column("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    }
+
+    auto store = open();
+    ASSERT_TRUE(isFileStore(store.get()));
+    auto errors = log_.errors();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("integrity check failed: Fragmentation of 256 bytes reported as 0 on page 1"),
+              std::string::npos)
+        << errors[0];
+    EXPECT_EQ(errors[0].find('\n'), std::string::npos) << errors[0];
+    std::vector<std::string> asides;
+    for (const auto& name : dir_.names())
+        if (isAsideName(name, false)) asides.push_back(name);
+    ASSERT_EQ(asides.size(), 1u);
+    EXPECT_EQ(readBytes(dir_ / asides[0]), bytes);
+
+    store->setInt("TotalCash", 500);
+    store->setString("PlayerName", "Ann");
+    ASSERT_TRUE(store->save());
+    store.reset();
+    log_.clear();
+
+    // The save that reported success is there at the next start.
+    auto again = open();
+    ASSERT_TRUE(isFileStore(again.get()));
+    EXPECT_EQ(again->getInt("TotalCash"), 500);
+    EXPECT_EQ(again->getString("PlayerName"), "Ann");
+    EXPECT_TRUE(log_.errors().empty());
+    EXPECT_EQ(dir_.names().size(), 2u);
+}
 
 TEST_F(SqlitePrefsStoreTest, AMovedFileNeverReplacesAnEarlierOne) {
     // Names for this second and the next ones are taken already.

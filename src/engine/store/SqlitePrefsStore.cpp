@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include <limits>
 #include <optional>
 #include <type_traits>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -152,8 +155,14 @@ bool checkSchema(sqlite3* db, Attempt& attempt, bool& empty) {
     return true;
 }
 
-bool checkIntegrity(sqlite3* db, Attempt& attempt) {
-    auto check = prepare(db, "PRAGMA integrity_check", attempt);
+// The check of the file's pages that every open runs, on every existing
+// file, before anything is written to it: a file whose b-tree pages are
+// damaged (a broken header with an empty schema among them) would take the
+// next save and lose it at the following start. The quick check walks every
+// page; the cross-check of the key index that the full integrity check adds
+// is done by loadValues, which reads both anyway.
+bool checkPages(sqlite3* db, Attempt& attempt) {
+    auto check = prepare(db, "PRAGMA quick_check", attempt);
     if (!check) return false;
     std::vector<std::string> findings;
     int rc;
@@ -163,15 +172,24 @@ bool checkIntegrity(sqlite3* db, Attempt& attempt) {
         return false;
     }
     if (findings.size() == 1 && findings.front() == "ok") return true;
-    fail(attempt, Trouble::Corrupt,
-         fmt::format("integrity check failed: {}", findings.empty() ? std::string("no result") : findings.front()));
+    // The first finding starts with the name of the database it is in.
+    std::string first = findings.empty() ? std::string("no result") : findings.front();
+    constexpr std::string_view kIn = "*** in database ";
+    if (auto cut = first.find('\n'); first.starts_with(kIn) && cut != std::string::npos) first.erase(0, cut + 1);
+    fail(attempt, Trouble::Corrupt, fmt::format("integrity check failed: {}", first));
     return false;
 }
 
+// Reads every key from the table, and every entry of the key index, and
+// requires the two to agree: an index that names another row or a key that
+// is not there would let a save update the wrong row.
 bool loadValues(sqlite3* db, Attempt& attempt) {
-    auto rows = prepare(db, "SELECT key, kind, value FROM prefs ORDER BY key", attempt);
+    auto rows = prepare(db, "SELECT key, kind, value, rowid FROM prefs NOT INDEXED", attempt);
     if (!rows) return false;
     sqlite3_stmt* row = rows.get();
+    // Each key (the map's own copy, which stays put) with its row.
+    std::vector<std::pair<std::string_view, sqlite3_int64>> keys;
+    keys.reserve(64);
     int rc;
     while ((rc = sqlite3_step(row)) == SQLITE_ROW) {
         bool good = sqlite3_column_type(row, 0) == SQLITE_TEXT && sqlite3_column_type(row, 1) == SQLITE_INTEGER;
@@ -192,13 +210,52 @@ bool loadValues(sqlite3* db, Attempt& attempt) {
             fail(attempt, Trouble::Corrupt, "a key has an impossible kind or value");
             return false;
         }
-        attempt.values.insert_or_assign(columnText(row, 0), std::move(*value));
+        auto [at, added] = attempt.values.try_emplace(columnText(row, 0), std::move(*value));
+        if (!added) {
+            fail(attempt, Trouble::Corrupt, "a key is stored twice");
+            return false;
+        }
+        keys.emplace_back(at->first, sqlite3_column_int64(row, 3));
     }
     if (rc != SQLITE_DONE) {
         fail(attempt, troubleOf(rc), describe(db, rc));
         return false;
     }
+    rows.reset();
+
+    // Byte order, as SQLite's binary collation and std::string agree on.
+    std::sort(keys.begin(), keys.end());
+    Attempt probe;
+    auto index = prepare(db, "SELECT key, rowid FROM prefs INDEXED BY sqlite_autoindex_prefs_1 ORDER BY key", probe);
+    if (!index) {
+        fail(attempt, Trouble::Corrupt, "its key index is missing");
+        return false;
+    }
+    std::size_t at = 0;
+    bool agree = true;
+    while (agree && (rc = sqlite3_step(index.get())) == SQLITE_ROW) {
+        sqlite3_stmt* entry = index.get();
+        bool isText = sqlite3_column_type(entry, 0) == SQLITE_TEXT;
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(entry, 0));
+        std::string_view key(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(entry, 0)));
+        agree = at < keys.size() && isText && key == keys[at].first &&
+                sqlite3_column_int64(entry, 1) == keys[at].second;
+        ++at;
+    }
+    if (agree && rc != SQLITE_DONE) {
+        fail(attempt, troubleOf(rc), describe(db, rc));
+        return false;
+    }
+    if (!agree || at != keys.size()) {
+        fail(attempt, Trouble::Corrupt, "its key index does not match its keys");
+        return false;
+    }
     return true;
+}
+
+// Ends the reading transaction of an open, whatever happened in it.
+void endRead(sqlite3* db) {
+    if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
 }
 
 // Opens the file as a store and reads it whole. `existed` says whether a
@@ -207,7 +264,9 @@ bool loadValues(sqlite3* db, Attempt& attempt) {
 Attempt openStore(const fs::path& file, bool existed) {
     Attempt attempt;
     sqlite3* raw = nullptr;
-    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // The store lives on the main thread: its connection needs no mutex.
+    int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     attempt.db.reset(raw);
     if (rc != SQLITE_OK) {
         int primary = rc & 0xff;
@@ -220,12 +279,21 @@ Attempt openStore(const fs::path& file, bool existed) {
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, kBusyTimeoutMs);
 
+    // Everything the open reads is one transaction: one lock, one look at
+    // the file's header, one consistent view of the schema, the check and
+    // the keys.
+    // The table's CHECK on the kind is left to loadValues, which rejects any
+    // other kind itself: evaluated by the quick check it would cost more
+    // than all the rest of the open. The store's own writes keep it.
+    if (!exec(db, "PRAGMA ignore_check_constraints=ON", attempt) || !exec(db, "BEGIN", attempt)) return attempt;
     bool empty = false;
-    if (!checkSchema(db, attempt, empty)) return attempt;
-    if (!empty && !checkIntegrity(db, attempt)) return attempt;
+    bool read = checkSchema(db, attempt, empty) && checkPages(db, attempt) && (empty || loadValues(db, attempt));
+    endRead(db);
+    if (!read || !exec(db, "PRAGMA ignore_check_constraints=OFF", attempt)) return attempt;
 
     // A save is durable when it returns: the rollback journal stays on and
-    // every commit is synced.
+    // every commit is synced. The journal mode cannot change inside a
+    // transaction, and is set only on a file that passed the checks.
     auto mode = prepare(db, "PRAGMA journal_mode=DELETE", attempt);
     if (!mode) return attempt;
     rc = sqlite3_step(mode.get());
@@ -242,7 +310,6 @@ Attempt openStore(const fs::path& file, bool existed) {
     if (!exec(db, "PRAGMA synchronous=FULL", attempt)) return attempt;
 
     if (sqlite3_db_readonly(db, "main") == 1) {
-        if (!empty && !loadValues(db, attempt)) return attempt;
         fail(attempt, Trouble::ReadOnly, "the file is read-only");
         return attempt;
     }
@@ -255,8 +322,6 @@ Attempt openStore(const fs::path& file, bool existed) {
             if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             return attempt;
         }
-    } else if (!loadValues(db, attempt)) {
-        return attempt;
     }
 
     attempt.upsert = prepare(db,
