@@ -1,7 +1,9 @@
 #include "menu/MenuClasses.h"
 
+#include "menu/DailyRewardScript.h"
 #include "menu/DriverSelection.h"
 #include "menu/MainMenu.h"
+#include "menu/ProfileSelection.h"
 #include "menu/VehicleSelection.h"
 
 namespace vanride {
@@ -10,6 +12,8 @@ void addMenuClasses(Catalog& catalog) {
     catalog.add<MainMenu>("MainMenu");
     catalog.add<VehicleSelection>("VehicleSelection");
     catalog.add<DriverSelection>("DriverSelection");
+    catalog.add<ProfileSelection>("ProfileSelection");
+    catalog.add<DailyRewardScript>("DailyRewardScript");
 }
 
 }  // namespace vanride

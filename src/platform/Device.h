@@ -6,6 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Culture.h"
+#include "platform/LocalTime.h"
+
 namespace vanride {
 
 // Facts about the machine and the few things the game asks of it. The
@@ -29,6 +32,15 @@ public:
     // Local date and time, or the fixed time that a test set.
     std::chrono::system_clock::time_point now() const;
     void setFixedNow(std::optional<std::chrono::system_clock::time_point> t) { fixedNow_ = t; }
+    // now() on the local wall clock: the system's time zone, or a fixed
+    // offset east of UTC that a test set.
+    LocalTime localNow() const;
+    void setUtcOffsetOverride(std::optional<int> seconds) { utcOffset_ = seconds; }
+
+    // The culture whose date and time text the device writes; invariant
+    // unless set.
+    const Culture& culture() const { return *culture_; }
+    void setCulture(const Culture& culture) { culture_ = &culture; }
 
     // Opens an http or https address in the browser, without a shell.
     // Anything else is refused with an error line; returns whether it opened.
@@ -46,6 +58,8 @@ private:
     bool neverSleep_ = false;
     int quality_ = 2;
     std::optional<std::chrono::system_clock::time_point> fixedNow_;
+    std::optional<int> utcOffset_;
+    const Culture* culture_ = &Culture::invariant();
     std::string lastUrl_;
     bool openUrls_ = false;
     bool quitRequested_ = false;

@@ -247,7 +247,8 @@ TEST(MenuClassesTest, RegistersMainMenu) {
     addMenuClasses(catalog);
     std::vector<std::string> names;
     for (const auto& c : catalog.classes) names.push_back(c.name);
-    EXPECT_EQ(names, (std::vector<std::string>{"MainMenu", "VehicleSelection", "DriverSelection"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"MainMenu", "VehicleSelection", "DriverSelection",
+                                                   "ProfileSelection", "DailyRewardScript"}));
 }
 
 TEST_F(GameplayTest, AHandlerBoundByNameReachesTheManager) {

@@ -34,6 +34,8 @@ TestWorld::~TestWorld() {
     Device::instance().setSystemMemoryMB(8192);
     Device::instance().setInternetOverride(std::nullopt);
     Device::instance().setFixedNow(std::nullopt);
+    Device::instance().setUtcOffsetOverride(std::nullopt);
+    Device::instance().setCulture(Culture::invariant());
     Device::instance().setScreenNeverSleep(false);
     Device::instance().clearQuit();
 }

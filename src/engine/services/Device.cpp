@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <type_traits>
 
 #include "platform/Log.h"
@@ -122,6 +123,22 @@ bool Device::internetReachable() const {
 
 std::chrono::system_clock::time_point Device::now() const {
     return fixedNow_ ? *fixedNow_ : std::chrono::system_clock::now();
+}
+
+LocalTime Device::localNow() const {
+    using namespace std::chrono;
+    const auto t = now();
+    const std::int64_t unixMicros = duration_cast<microseconds>(t.time_since_epoch()).count();
+    std::int64_t offsetSeconds = 0;
+    if (utcOffset_) {
+        offsetSeconds = *utcOffset_;
+    } else {
+        const std::time_t seconds = system_clock::to_time_t(t);
+        std::tm local{};
+        if (localtime_r(&seconds, &local)) offsetSeconds = local.tm_gmtoff;
+    }
+    constexpr std::int64_t unixEpoch = LocalTime::from(CivilTime{1970, 1, 1, 0, 0, 0}).micros;
+    return {unixEpoch + unixMicros + offsetSeconds * LocalTime::kMicrosPerSecond};
 }
 
 bool Device::openUrl(std::string_view url) {

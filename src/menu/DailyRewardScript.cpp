@@ -1,0 +1,181 @@
+#include "menu/DailyRewardScript.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/PrefsKeys.h"
+#include "core/Saturating.h"
+#include "menu/MainMenu.h"
+#include "menu/MenuUi.h"
+#include "platform/Culture.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
+#include "platform/PrefsStore.h"
+
+namespace vanride {
+
+using menu::hide;
+using menu::show;
+
+void DailyRewardScript::describe(Describe<DailyRewardScript>& d) {
+    d.field("main", &DailyRewardScript::main);
+    d.field("rewardButtons", &DailyRewardScript::rewardButtons);
+    d.field("lockImages", &DailyRewardScript::lockImages);
+    d.field("claimedImages", &DailyRewardScript::claimedImages);
+    d.field("timerText", &DailyRewardScript::timerText);
+    d.field("coinRewards", &DailyRewardScript::coinRewards);
+    d.field("rewardInterval", &DailyRewardScript::rewardInterval);
+    d.handler("ClaimSelectedReward", &DailyRewardScript::ClaimSelectedReward);
+}
+
+// The lists have one entry a day; a shorter one loses its effect on the
+// days past its end, said once per list.
+void DailyRewardScript::warnShortList(const char* field, std::size_t length) {
+    if (std::find(warnedLists_.begin(), warnedLists_.end(), field) != warnedLists_.end()) return;
+    warnedLists_.push_back(field);
+    Log::warning(fmt::format("DailyRewardScript: {} has {} entries for {} days; the days past its end go without", field,
+                             length, dayCount()));
+}
+
+SceneObject* DailyRewardScript::lockOf(std::int32_t day) {
+    SceneObject* o = menu::at(lockImages, day);
+    if (!o && day >= 0 && static_cast<std::size_t>(day) >= lockImages.size()) warnShortList("lockImages", lockImages.size());
+    return o;
+}
+
+SceneObject* DailyRewardScript::claimedOf(std::int32_t day) {
+    SceneObject* o = menu::at(claimedImages, day);
+    if (!o && day >= 0 && static_cast<std::size_t>(day) >= claimedImages.size())
+        warnShortList("claimedImages", claimedImages.size());
+    return o;
+}
+
+std::int32_t DailyRewardScript::rewardOf(std::int32_t day) {
+    if (day >= 0 && static_cast<std::size_t>(day) < coinRewards.size()) return coinRewards[static_cast<std::size_t>(day)];
+    warnShortList("coinRewards", coinRewards.size());
+    return 0;
+}
+
+// The stored text is in the culture the device had at the claim. After a
+// change of culture the other supported cultures are tried before the
+// calendar is given up as unreadable.
+void DailyRewardScript::readLastClaimTime() {
+    PrefsStore& store = PrefsStore::instance();
+    const Culture& culture = Device::instance().culture();
+    const std::string text = store.getString(keys::LastClaimTime, culture.format(LocalTime::earliest()));
+    if (auto parsed = culture.parse(text)) {
+        lastClaimTime = *parsed;
+        return;
+    }
+    for (const Culture* other : Culture::all()) {
+        if (other == &culture) continue;
+        if (auto parsed = other->parse(text)) {
+            lastClaimTime = *parsed;
+            Log::info(fmt::format("DailyRewardScript: LastClaimTime \"{}\" read in the culture \"{}\"", text,
+                                  other->name()));
+            return;
+        }
+    }
+    Log::warning(fmt::format("DailyRewardScript: LastClaimTime \"{}\" cannot be read; the calendar starts again", text));
+    lastClaimTime = LocalTime::earliest();
+    currentDay = 0;
+}
+
+void DailyRewardScript::InitializeRewards() {
+    currentDay = PrefsStore::instance().getInt(keys::CurrentDay, 0);
+    if (currentDay < 0) {
+        Log::warning(fmt::format("DailyRewardScript: CurrentDay {} is before the calendar; day 0 is current", currentDay));
+        currentDay = 0;
+    }
+    readLastClaimTime();
+    for (std::size_t i = 0; i < rewardButtons.size(); ++i) {
+        const auto day = static_cast<std::int32_t>(i);
+        Button* button = rewardButtons[i];
+        if (day < currentDay) {
+            show(claimedOf(day));
+            hide(lockOf(day));
+            menu::setInteractable(button, false);
+            menu::setShown(button, false);
+        } else if (day == currentDay) {
+            hide(claimedOf(day));
+            hide(lockOf(day));
+            menu::setInteractable(button, false);
+            menu::setShown(button, true);
+        }
+    }
+}
+
+void DailyRewardScript::UpdateTimer() {
+    if (currentDay < 0 || static_cast<std::size_t>(currentDay) >= dayCount()) {
+        menu::setText(timerText, "All rewards claimed!");
+        return;
+    }
+    const std::int64_t elapsed = std::max<std::int64_t>(0, Device::instance().localNow().micros - lastClaimTime.micros);
+    const auto interval = static_cast<std::int64_t>(std::llround(static_cast<double>(rewardInterval) * 1e6));
+    if (elapsed >= interval) {
+        hide(lockOf(currentDay));
+        menu::setInteractable(rewardButtons[static_cast<std::size_t>(currentDay)], true);
+        menu::setText(timerText, "Reward available!");
+        return;
+    }
+    // The parts of a time span: hours without the whole days, seconds truncated.
+    const std::int64_t remaining = (interval - elapsed) / LocalTime::kMicrosPerSecond;
+    menu::setText(timerText, fmt::format("Next reward in: {:02}:{:02}:{:02}", remaining / 3600 % 24, remaining / 60 % 60,
+                                         remaining % 60));
+}
+
+void DailyRewardScript::ClaimSelectedReward() {
+    if (currentDay < 0 || static_cast<std::size_t>(currentDay) >= dayCount()) return;
+    Button* button = rewardButtons[static_cast<std::size_t>(currentDay)];
+    if (button && button->interactable) CollectReward(currentDay);
+}
+
+// Every key of the claim is written before the one flush, so a crash leaves
+// either the whole claim or none of it.
+void DailyRewardScript::CollectReward(std::int32_t dayIndex) {
+    PrefsStore& store = PrefsStore::instance();
+    const std::int32_t reward = rewardOf(dayIndex);
+    addToStoredInt(store, keys::TotalCash, reward);
+    addToScore(reward);
+
+    Device& device = Device::instance();
+    lastClaimTime = device.localNow();
+    store.setString(keys::LastClaimTime, device.culture().format(lastClaimTime));
+
+    show(claimedOf(dayIndex));
+    hide(lockOf(dayIndex));
+    menu::setInteractable(menu::at(rewardButtons, dayIndex), false);
+
+    currentDay = addSaturated(currentDay, 1);
+    if (static_cast<std::size_t>(currentDay) < dayCount()) {
+        menu::setInteractable(rewardButtons[static_cast<std::size_t>(currentDay)], false);
+    } else {
+        // The calendar starts again. The start hid the buttons of the days
+        // claimed before this session; they come back with it.
+        currentDay = 0;
+        for (std::size_t i = 0; i < dayCount(); ++i) {
+            const auto day = static_cast<std::int32_t>(i);
+            hide(claimedOf(day));
+            show(lockOf(day));
+            menu::setInteractable(rewardButtons[i], false);
+            menu::setShown(rewardButtons[i], true);
+        }
+        hide(lockOf(0));
+    }
+    store.setInt(keys::CurrentDay, currentDay);
+    store.save();
+}
+
+void DailyRewardScript::addToScore(std::int32_t bonus) {
+    const std::int32_t total = addToStoredInt(PrefsStore::instance(), keys::Sco, bonus);
+    if (main) menu::setText(main->TotalScore, std::to_string(total) + "$");
+}
+
+void DailyRewardScript::UpdateTotalScore(std::int32_t bonus) {
+    addToScore(bonus);
+    PrefsStore::instance().save();
+}
+
+}  // namespace vanride

@@ -1,0 +1,134 @@
+#include "menu/ProfileSelection.h"
+
+#include <fmt/format.h>
+
+#include "menu/MenuUi.h"
+#include "platform/Log.h"
+#include "platform/PrefsStore.h"
+
+namespace vanride {
+
+namespace {
+
+constexpr const char* kHighlight = "SelectedImage";
+
+// Shows the highlight child of entry `selected` and hides the others'.
+template <class T>
+void highlight(const std::vector<T*>& entries, std::int32_t selected) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (!entries[i]) continue;
+        if (SceneObject* h = entries[i]->object().findChild(kHighlight))
+            h->setActive(selected >= 0 && static_cast<std::size_t>(selected) == i);
+    }
+}
+
+bool inRange(std::int32_t index, std::size_t size) { return index >= 0 && static_cast<std::size_t>(index) < size; }
+
+}  // namespace
+
+void ProfileSelection::describe(Describe<ProfileSelection>& d) {
+    d.field("nameInputField", &ProfileSelection::nameInputField);
+    d.field("maleButton", &ProfileSelection::maleButton);
+    d.field("femaleButton", &ProfileSelection::femaleButton);
+    d.field("faceOptions", &ProfileSelection::faceOptions);
+    d.field("countryButtons", &ProfileSelection::countryButtons);
+    d.field("mainMenuNameText", &ProfileSelection::mainMenuNameText);
+    d.field("mainMenuFaceImages", &ProfileSelection::mainMenuFaceImages);
+    d.handler("SelectGender", &ProfileSelection::SelectGender);
+    d.handler("SelectFace", &ProfileSelection::SelectFace);
+    d.handler("SelectCountry", &ProfileSelection::SelectCountry);
+    d.handler("SaveProfile", &ProfileSelection::SaveProfile);
+}
+
+void ProfileSelection::onStart() {
+    LoadProfile();
+    if (!registered_) {
+        registered_ = true;
+        if (maleButton) maleButton->addClickHandler([this] { SelectGender("Male"); });
+        if (femaleButton) femaleButton->addClickHandler([this] { SelectGender("Female"); });
+        for (std::size_t i = 0; i < countryButtons.size(); ++i) {
+            if (!countryButtons[i]) continue;
+            const auto position = static_cast<std::int32_t>(i);
+            countryButtons[i]->addClickHandler([this, position] { SelectCountry(position); });
+        }
+    }
+    UpdateMainMenuUI();
+}
+
+// A stored face or country beyond the current lists (an older or damaged
+// store) falls back to the first entry, said once; the next save stores it.
+void ProfileSelection::LoadProfile() {
+    PrefsStore& store = PrefsStore::instance();
+    if (!store.hasKey(NameKey)) return;
+    if (nameInputField) nameInputField->text = store.getString(NameKey, "");
+    selectedGender = store.getString(GenderKey, "Male");
+    selectedFaceIndex = store.getInt(FaceKey, 0);
+    selectedCountryIndex = store.getInt(CountryKey, 0);
+    if (!inRange(selectedFaceIndex, faceOptions.size()) && !faceOptions.empty()) {
+        Log::warning(fmt::format("ProfileSelection: stored face {} is not one of the {} faces; face 0 is shown",
+                                 selectedFaceIndex, faceOptions.size()));
+        selectedFaceIndex = 0;
+    }
+    if (!inRange(selectedCountryIndex, countryButtons.size()) && !countryButtons.empty()) {
+        Log::warning(fmt::format("ProfileSelection: stored country {} is not one of the {} countries; country 0 is shown",
+                                 selectedCountryIndex, countryButtons.size()));
+        selectedCountryIndex = 0;
+    }
+    SelectFace(selectedFaceIndex);
+    SelectCountry(selectedCountryIndex);
+    UpdateGenderUI();
+}
+
+void ProfileSelection::SaveProfile() {
+    PrefsStore& store = PrefsStore::instance();
+    store.setString(NameKey, nameInputField ? nameInputField->text : std::string{});
+    store.setString(GenderKey, selectedGender);
+    store.setInt(FaceKey, selectedFaceIndex);
+    store.setInt(CountryKey, selectedCountryIndex);
+    store.save();
+}
+
+void ProfileSelection::SelectFace(std::int32_t index) {
+    if (!inRange(index, faceOptions.size()) && !faceOptions.empty()) {
+        Log::warning(fmt::format("ProfileSelection: there is no face {}", index));
+        return;
+    }
+    selectedFaceIndex = index;
+    SaveProfile();
+    highlight(faceOptions, index);
+    UpdateMainMenuUI();
+}
+
+void ProfileSelection::SelectCountry(std::int32_t index) {
+    if (!inRange(index, countryButtons.size()) && !countryButtons.empty()) {
+        Log::warning(fmt::format("ProfileSelection: there is no country {}", index));
+        return;
+    }
+    selectedCountryIndex = index;
+    SaveProfile();
+    highlight(countryButtons, index);
+    UpdateMainMenuUI();
+}
+
+void ProfileSelection::SelectGender(std::string gender) {
+    selectedGender = std::move(gender);
+    SaveProfile();
+    UpdateGenderUI();
+}
+
+void ProfileSelection::UpdateGenderUI() {
+    menu::setInteractable(maleButton, selectedGender != "Male");
+    menu::setInteractable(femaleButton, selectedGender != "Female");
+}
+
+void ProfileSelection::UpdateMainMenuUI() {
+    if (mainMenuNameText) {
+        PrefsStore& store = PrefsStore::instance();
+        mainMenuNameText->text = store.hasKey(NameKey) ? store.getString(NameKey, "") : std::string("Player");
+    }
+    if (mainMenuFaceImages.empty()) return;
+    for (SceneObject* face : mainMenuFaceImages) menu::hide(face);
+    menu::show(menu::at(mainMenuFaceImages, selectedFaceIndex));
+}
+
+}  // namespace vanride
