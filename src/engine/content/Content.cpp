@@ -51,6 +51,11 @@ bool readText(const fs::path& file, std::string& out) {
     return true;
 }
 
+// Scenes read their include files from the content folder.
+SceneLoader::IncludeFiles includesOf(const fs::path& contentDir) {
+    return {contentDir, [contentDir](std::string_view path) { return labelFor(contentDir, path); }};
+}
+
 std::vector<BuildScene> readBuild(const fs::path& contentDir, std::vector<std::string>& faults) {
     std::string label = labelFor(contentDir, "build.json");
     std::string text;
@@ -138,8 +143,9 @@ bool addContentScenes(const fs::path& contentDir, const ClassRegistry& registry,
         fs::path file = contentDir / s.file;
         std::string label = labelFor(contentDir, s.file);
         const ClassRegistry* classes = &registry;
-        director.add(s.index, s.name, [classes, file, label](Scene& scene) {
-            SceneLoader loader(*classes);
+        fs::path dir = contentDir;
+        director.add(s.index, s.name, [classes, file, label, dir](Scene& scene) {
+            SceneLoader loader(*classes, includesOf(dir));
             auto faults = loader.loadFile(file, scene, label);
             for (const auto& f : faults) Log::error(f);
             return faults.empty();
@@ -151,7 +157,7 @@ bool addContentScenes(const fs::path& contentDir, const ClassRegistry& registry,
 int checkContent(const fs::path& contentDir, const ClassRegistry& registry, std::ostream& out) {
     std::vector<std::string> faults;
     auto scenes = readBuild(contentDir, faults);
-    SceneLoader loader(registry);
+    SceneLoader loader(registry, includesOf(contentDir));
     for (const auto& s : scenes) {
         Scene scene(s.name, s.index);
         auto found = loader.loadFile(contentDir / s.file, scene, labelFor(contentDir, s.file));

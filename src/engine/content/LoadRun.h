@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -11,12 +12,13 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/content/ClassRegistry.h"
+#include "engine/content/SceneLoader.h"
 #include "engine/scene/Scene.h"
 
 namespace vanride {
 
-// One load of one scene file, in three passes over the file that live in
-// three files of their own:
+// One load of one scene file and the files it includes, in three passes
+// that live in three files of their own:
 //   build (SceneBuild.cpp): the assets, the object tree and its components;
 //   bind  (FieldBinding.cpp): field values, through a codec per field kind;
 //   wire  (EventWiring.cpp): the widgets' event lists.
@@ -26,13 +28,18 @@ class LoadRun {
 public:
     using json = nlohmann::ordered_json;
 
-    LoadRun(const ClassRegistry& registry, std::string_view label, Scene& scene)
-        : registry_(registry), label_(label), scene_(scene) {}
+    LoadRun(const ClassRegistry& registry, std::string_view label, Scene& scene,
+            const SceneLoader::IncludeFiles* includes)
+        : registry_(registry), scene_(scene), includes_(includes) {
+        files_.push_back({std::string(label), {}});
+    }
 
     std::vector<std::string> load(std::string_view text);
 
-    // A fault at `where` (an object path, or empty for the file itself).
+    // A fault in the file being read at `where` (an object path, or empty
+    // for the file itself).
     void fault(std::string_view where, std::string_view message);
+    void fault(const std::string& file, std::string_view where, std::string_view message);
     // Unknown keys are faults: a misspelt key would otherwise be dropped
     // without a word and the designer left wondering.
     void checkKeys(const json& node, std::initializer_list<std::string_view> allowed, std::string_view where,
@@ -53,6 +60,12 @@ private:
         const ClassSpec* spec;
         Component* component;
         std::string where;  // its object's path
+        std::size_t file;   // the file it is written in, in files_
+    };
+    // A file of the load: the scene's own, then each include in turn.
+    struct File {
+        std::string label;  // "content/levels/Level1.json"
+        std::string path;   // inside the content folder; empty for the scene's own
     };
 
     // build
@@ -64,6 +77,8 @@ private:
     void object(const json& node, SceneObject* parent, const std::string& parentPath, const std::string& where,
                 int depth);
     void component(const json& node, SceneObject& o, const std::string& path, std::size_t index);
+    void include(const json& node, SceneObject* parent, const std::string& parentPath, const std::string& where,
+                 int depth);
     // bind
     void fields(const Pending& p);
     void field(const FieldSpec& f, void* owner, const json& v, const std::string& where, const std::string& ctx);
@@ -73,10 +88,14 @@ private:
                                                    ArgKind passes);
 
     const ClassRegistry& registry_;
-    std::string label_;
     Scene& scene_;
+    const SceneLoader::IncludeFiles* includes_;
     std::vector<std::string> faults_;
     std::vector<Pending> pending_;
+    std::vector<File> files_;
+    std::vector<std::size_t> reading_{0};  // the files being read, outermost first
+    // The parsed include files, kept for the bind and wire passes.
+    std::vector<std::unique_ptr<json>> documents_;
 };
 
 // Reading JSON values into the game's types; false with `error` set (the

@@ -1,5 +1,10 @@
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -15,7 +20,7 @@ using json = nlohmann::ordered_json;
 // each component created (unbound) and queued for the bind and wire passes.
 
 std::vector<std::string> LoadRun::load(std::string_view text) {
-    auto root = JsonText::parse(text, label_, faults_);
+    auto root = JsonText::parse(text, files_[0].label, faults_);
     if (!root) return std::move(faults_);
     if (!root->is_object()) {
         fault("", fmt::format("expected a JSON object at the top, got {}", JsonText::kindOf(*root)));
@@ -42,6 +47,7 @@ std::vector<std::string> LoadRun::load(std::string_view text) {
     // Second pass: every object exists now, so references may point
     // anywhere in the file, forwards included.
     for (const auto& p : pending_) {
+        reading_.assign(1, p.file);
         fields(p);
         events(p);
     }
@@ -49,10 +55,14 @@ std::vector<std::string> LoadRun::load(std::string_view text) {
 }
 
 void LoadRun::fault(std::string_view where, std::string_view message) {
+    fault(files_[reading_.back()].label, where, message);
+}
+
+void LoadRun::fault(const std::string& file, std::string_view where, std::string_view message) {
     if (where.empty())
-        faults_.push_back(fmt::format("{}: {}", label_, message));
+        faults_.push_back(fmt::format("{}: {}", file, message));
     else
-        faults_.push_back(fmt::format("{}: {}: {}", label_, where, message));
+        faults_.push_back(fmt::format("{}: {}: {}", file, where, message));
 }
 
 void LoadRun::checkKeys(const json& node, std::initializer_list<std::string_view> allowed, std::string_view where,
@@ -190,6 +200,10 @@ void LoadRun::object(const json& node, SceneObject* parent, const std::string& p
         fault(where, fmt::format("expected a JSON object, got {}", JsonText::kindOf(node)));
         return;
     }
+    if (node.contains("include")) {
+        include(node, parent, parentPath, where, depth);
+        return;
+    }
     auto nameIt = node.find("name");
     if (nameIt == node.end()) {
         fault(where, "missing \"name\"");
@@ -293,7 +307,7 @@ void LoadRun::component(const json& node, SceneObject& o, const std::string& pat
         else
             fault(path, fmt::format("{}.enabled: expected a boolean, got {}", type, JsonText::kindOf(*it)));
     }
-    pending_.push_back({&node, spec, &c, path});
+    pending_.push_back({&node, spec, &c, path, reading_.back()});
 }
 
 // A path from the scene root. Sibling names may repeat (scenery often
@@ -339,6 +353,79 @@ SceneObject* LoadRun::resolve(std::string_view path, std::string& error) const {
         if (slash == std::string_view::npos) return current;
         start = slash + 1;
     }
+}
+
+// An entry {"include": "levels/Level1.json"} in a list of objects: the
+// objects of that file take its place, under the same parent. An include
+// file holds "objects" and may bring "assets"; its objects' paths run from
+// the scene root like any other, and its faults name it.
+void LoadRun::include(const json& node, SceneObject* parent, const std::string& parentPath, const std::string& where,
+                      int depth) {
+    checkKeys(node, {"include"}, where);
+    const json& value = node["include"];
+    if (!value.is_string() || value.get<std::string>().empty()) {
+        fault(where, fmt::format("include: expected a file name, got {}", JsonText::kindOf(value)));
+        return;
+    }
+    std::string path = value.get<std::string>();
+    if (!SceneLoader::isContentPath(path)) {
+        fault(where, fmt::format("include: \"{}\" is not a path inside the content folder", path));
+        return;
+    }
+    if (!includes_) {
+        fault(where, fmt::format("include \"{}\": this load has no content folder to read it from", path));
+        return;
+    }
+    std::string normal = std::filesystem::path(path).lexically_normal().generic_string();
+    for (std::size_t open : reading_)
+        if (files_[open].path == normal) {
+            fault(where, fmt::format("include \"{}\" includes itself", path));
+            return;
+        }
+    if (static_cast<int>(reading_.size()) > SceneLoader::maxIncludeDepth) {  // the scene's own file and its includes
+        fault(where, fmt::format("includes nest deeper than {} files", SceneLoader::maxIncludeDepth));
+        return;
+    }
+    std::string label = includes_->label ? includes_->label(normal) : normal;
+    std::string text;
+    {
+        std::filesystem::path file = includes_->dir / normal;
+        std::error_code ec;
+        std::ifstream in(file, std::ios::binary);
+        if (!std::filesystem::is_regular_file(file, ec) || !in) {
+            fault(where, fmt::format("include \"{}\": cannot read the file", path));
+            return;
+        }
+        std::ostringstream read;
+        read << in.rdbuf();
+        if (in.bad()) {
+            fault(where, fmt::format("include \"{}\": cannot read the file", path));
+            return;
+        }
+        text = read.str();
+    }
+    auto root = JsonText::parse(text, label, faults_);
+    if (!root) return;
+    documents_.push_back(std::make_unique<json>(std::move(*root)));
+    const json& doc = *documents_.back();
+    files_.push_back({label, normal});
+    reading_.push_back(files_.size() - 1);
+    if (!doc.is_object()) {
+        fault("", fmt::format("expected a JSON object at the top, got {}", JsonText::kindOf(doc)));
+    } else {
+        checkKeys(doc, {"assets", "objects"}, "");
+        if (auto it = doc.find("assets"); it != doc.end()) assets(*it);
+        auto objects = doc.find("objects");
+        if (objects == doc.end()) {
+            fault("", "missing \"objects\"");
+        } else if (!objects->is_array()) {
+            fault("", fmt::format("objects: expected an array, got {}", JsonText::kindOf(*objects)));
+        } else {
+            for (std::size_t i = 0; i < objects->size(); ++i)
+                object((*objects)[i], parent, parentPath, fmt::format("objects[{}]", i), depth);
+        }
+    }
+    reading_.pop_back();
 }
 
 }  // namespace vanride

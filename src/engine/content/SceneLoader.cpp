@@ -23,7 +23,7 @@ std::vector<std::string> SceneLoader::loadFile(const std::filesystem::path& file
 }
 
 std::vector<std::string> SceneLoader::loadText(std::string_view json, std::string_view label, Scene& scene) const {
-    LoadRun run(registry_, label, scene);
+    LoadRun run(registry_, label, scene, includes_ ? &*includes_ : nullptr);
     return run.load(json);
 }
 

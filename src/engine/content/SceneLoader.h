@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,14 +21,26 @@ namespace vanride {
 // A scene that gave any fault is half-built and must be thrown away.
 class SceneLoader {
 public:
+    // Where include files come from: a folder (the content folder) and how
+    // to name one of its files in messages ("levels/Level1.json" becomes
+    // "content/levels/Level1.json").
+    struct IncludeFiles {
+        std::filesystem::path dir;
+        std::function<std::string(std::string_view path)> label;
+    };
+
     explicit SceneLoader(const ClassRegistry& registry) : registry_(registry) {}
+    SceneLoader(const ClassRegistry& registry, IncludeFiles includes)
+        : registry_(registry), includes_(std::move(includes)) {}
 
     // `label` names the file in messages ("content/GamePlay.json").
     std::vector<std::string> loadFile(const std::filesystem::path& file, Scene& scene, std::string_view label) const;
     std::vector<std::string> loadText(std::string_view json, std::string_view label, Scene& scene) const;
 
-    // Objects may nest this deep (a root object is depth 1).
+    // Objects may nest this deep (a root object is depth 1), and include
+    // files this deep (a scene's own include is depth 1).
     static constexpr int maxDepth = 64;
+    static constexpr int maxIncludeDepth = 8;
 
     // Whether a file named in content stays inside the content folder: a
     // relative path without "..". Empty is allowed (no file).
@@ -34,6 +48,7 @@ public:
 
 private:
     const ClassRegistry& registry_;
+    std::optional<IncludeFiles> includes_;  // none: an include is a fault
 };
 
 }  // namespace vanride
