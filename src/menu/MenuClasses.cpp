@@ -5,6 +5,7 @@
 #include "menu/MainMenu.h"
 #include "menu/ProfileSelection.h"
 #include "menu/VehicleSelection.h"
+#include "weather/WeatherSelectorMainMenu.h"
 
 namespace vanride {
 
@@ -14,6 +15,8 @@ void addMenuClasses(Catalog& catalog) {
     catalog.add<DriverSelection>("DriverSelection");
     catalog.add<ProfileSelection>("ProfileSelection");
     catalog.add<DailyRewardScript>("DailyRewardScript");
+    // The weather screen lives with the weather code but belongs to this scene.
+    catalog.add<WeatherSelectorMainMenu>("WeatherSelectorMainMenu");
 }
 
 }  // namespace vanride

@@ -248,7 +248,7 @@ TEST(MenuClassesTest, RegistersMainMenu) {
     std::vector<std::string> names;
     for (const auto& c : catalog.classes) names.push_back(c.name);
     EXPECT_EQ(names, (std::vector<std::string>{"MainMenu", "VehicleSelection", "DriverSelection",
-                                                   "ProfileSelection", "DailyRewardScript"}));
+                                                   "ProfileSelection", "DailyRewardScript", "WeatherSelectorMainMenu"}));
 }
 
 TEST_F(GameplayTest, AHandlerBoundByNameReachesTheManager) {
