@@ -419,7 +419,8 @@ std::unique_ptr<PrefsStore> SqlitePrefsStore::open(const fs::path& file) {
                                    "memory only",
                                    file.string(), attempt.reason));
             auto store = std::make_unique<MemoryPrefsStore>();
-            for (auto& [key, value] : attempt.values) {
+            for (const auto& entry : attempt.values) {
+                const std::string& key = entry.first;
                 std::visit(
                     [&store, &key](const auto& v) {
                         using V = std::decay_t<decltype(v)>;
@@ -427,7 +428,7 @@ std::unique_ptr<PrefsStore> SqlitePrefsStore::open(const fs::path& file) {
                         else if constexpr (std::is_same_v<V, float>) store->setFloat(key, v);
                         else store->setString(key, v);
                     },
-                    value);
+                    entry.second);
             }
             return store;
         }
