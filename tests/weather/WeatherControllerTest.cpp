@@ -320,24 +320,29 @@ TEST_F(WeatherTest, TheAdvertGatedWeathersApplyOnlyWhenTheRewardIsEarned) {
     Device::instance().setInternetOverride(true);
     w.frame();
     w.ads().setRewardMode(Mode::Manual);
+    // Handlers as lambdas: g++ 12's UBSan misreads a call through a member
+    // function pointer held in a braced list as a misaligned access.
     struct Case {
-        void (WeatherController::*handler)();
+        void (*handler)(WeatherController&);
         WeatherType weather;
     };
-    for (Case c : {Case{&WeatherController::SetRainWeather, WeatherType::Rain},
-                   Case{&WeatherController::SetSnowWeather, WeatherType::Snow},
-                   Case{&WeatherController::SetThunderWeather, WeatherType::Thunder}}) {
+    const Case cases[] = {
+        {[](WeatherController& c) { c.SetRainWeather(); }, WeatherType::Rain},
+        {[](WeatherController& c) { c.SetSnowWeather(); }, WeatherType::Snow},
+        {[](WeatherController& c) { c.SetThunderWeather(); }, WeatherType::Thunder},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(weatherName(c.weather));
         wc->SetSunnyWeather();
         w.ads().clear();
-        (wc->*c.handler)();
+        c.handler(*wc);
         ASSERT_EQ(w.ads().count(AdOp::ShowRewarded), 1u);
         w.frame();
         EXPECT_EQ(wc->currentWeather, WeatherType::Sunny);  // not before the reward
         ASSERT_TRUE(w.ads().finishRewarded(false));         // closed early
         w.frame();
         EXPECT_EQ(wc->currentWeather, WeatherType::Sunny);
-        (wc->*c.handler)();
+        c.handler(*wc);
         ASSERT_TRUE(w.ads().finishRewarded(true));
         w.frame();
         EXPECT_EQ(wc->currentWeather, c.weather);
