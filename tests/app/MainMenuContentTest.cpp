@@ -53,6 +53,13 @@ protected:
         auto* label = o ? o->get<TextLabel>() : nullptr;
         return label ? label->text : "<no label>";
     }
+    // Which children of `path` are active, as "0100".
+    std::string pattern(const std::string& path) {
+        std::string s;
+        if (SceneObject* parent = find(path))
+            for (std::size_t i = 0; i < parent->childCount(); ++i) s += parent->child(i)->activeSelf() ? '1' : '0';
+        return s;
+    }
     // A press of the player: only on a button he can see and press, and
     // the frame runs on (adverts' rewards arrive at its end).
     void press(const std::string& path) {
@@ -154,9 +161,13 @@ TEST_F(MainMenuContentTest, FromAnEmptyStoreThePlayerPressesThroughToALevel) {
 TEST_F(MainMenuContentTest, SecondStartOpensTheMainPanelAndTheDailyReward) {
     w.prefs().setInt("ProfilePanel", 1);
     w.prefs().setInt("TotalCash", 40);
+    w.prefs().setString("PlayerName", "Kim");
+    w.prefs().setInt("SelectedFace", 3);
     openMenu();
     EXPECT_TRUE(shown("UI/MainMenuPanel"));
     EXPECT_FALSE(shown("UI/ProfillePanel"));
+    EXPECT_EQ(text("UI/MainMenuPanel/Profile/PlayerName"), "Kim");
+    EXPECT_EQ(pattern("UI/MainMenuPanel/Profile/Faces"), "0001");
     EXPECT_EQ(text("UI/MainMenuPanel/TotalScore"), "40");
     press("UI/MainMenuPanel/DailyRewardBtn");
     EXPECT_EQ(text("UI/DailyRewardPanel/Timer"), "Reward available!");
