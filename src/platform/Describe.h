@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/AudioClip.h"
+#include "platform/Button.h"
 #include "platform/Component.h"
 #include "platform/Material.h"
 #include "platform/Math.h"
@@ -97,6 +98,57 @@ struct EventSpec {
     std::function<void(Component& self, std::function<void(const HandlerArg&)> listener)> add;
 };
 
+// Reports what a class's content check finds wrong with a bound component.
+// The engine names the file and the object path; a fault names the field
+// as the scene file spells it ("prices", "prices[2]", "levels[1].reward"),
+// or nothing for the component as a whole:
+//   content/MainMenu.json: UI/Shop: Showroom.prices[2]: may not be negative, got -5
+class ContentReport {
+public:
+    virtual void fault(std::string_view field, std::string_view message) = 0;
+
+    // A list the code indexes up to `need` entries.
+    void atLeast(std::string_view field, std::size_t have, std::size_t need) {
+        if (have < need)
+            fault(field, "has " + std::to_string(have) + (have == 1 ? " entry" : " entries") + ", needs at least " +
+                             std::to_string(need));
+    }
+    // Amounts (prices, rewards) that may not be negative.
+    template <class V>
+    void notNegative(std::string_view field, const std::vector<V>& values) {
+        for (std::size_t i = 0; i < values.size(); ++i)
+            if (values[i] < 0)
+                fault(std::string(field) + "[" + std::to_string(i) + "]",
+                      "may not be negative, got " + std::to_string(values[i]));
+    }
+    template <class V>
+        requires std::is_arithmetic_v<V>
+    void notNegative(std::string_view field, V value) {
+        if (value < 0) fault(field, "may not be negative, got " + std::to_string(value));
+    }
+    // `object` is `ancestor` or lies under it.
+    void under(std::string_view field, const SceneObject& object, const SceneObject* ancestor) {
+        for (const SceneObject* o = &object; o; o = o->parent())
+            if (o == ancestor) return;
+        fault(field, "\"" + object.path() + "\" is not " +
+                         (ancestor ? "under \"" + ancestor->path() + "\"" : std::string("under an object (it is null)")));
+    }
+    // A button whose clicks the code wires itself: the scene may not bind it
+    // too, or a press would run the handler twice.
+    void notBoundInScene(std::string_view field, const Button* button) {
+        if (button && button->clickHandlerCount() > 0)
+            fault(field, "the game wires \"" + button->object().path() + "\" itself; its onClick in the scene file would run twice");
+    }
+
+protected:
+    ~ContentReport() = default;
+};
+
+// A class's content check: run on each bound component after a scene file
+// is loaded (by --check-content and by every scene load); a fault refuses
+// the scene like any other content fault.
+using ContentCheck = std::function<void(Component& self, ContentReport& report)>;
+
 // Everything the engine knows of a class that scene files can attach.
 struct ClassSpec {
     std::string name;
@@ -105,6 +157,7 @@ struct ClassSpec {
     std::vector<FieldSpec> fields;
     std::vector<HandlerSpec> handlers;
     std::vector<EventSpec> events;
+    std::vector<ContentCheck> checks;
 };
 
 namespace detail {
@@ -166,9 +219,20 @@ A argValue(const HandlerArg& a) {
 //   static void describe(Describe<Toggle>& d) {
 //       d.event("onValueChanged", &Toggle::addValueChangedHandler);
 //   }
+//
+// and the checks its content must pass (see ContentReport):
+//
+//       d.check([](const Showroom& s, ContentReport& r) {
+//           r.atLeast("prices", s.prices.size(), s.vans.size());
+//           r.notNegative("prices", s.prices);
+//       });
 template <class T>
 class Describe {
 public:
+    // A class: fields, handlers, events and checks go into its spec.
+    explicit Describe(ClassSpec& spec)
+        : fields_(spec.fields), handlers_(&spec.handlers), events_(&spec.events), checks_(&spec.checks) {}
+    // A record (handlers null), or a class described piecemeal.
     Describe(std::vector<FieldSpec>& fields, std::vector<HandlerSpec>* handlers,
              std::vector<EventSpec>* events = nullptr)
         : fields_(fields), handlers_(handlers), events_(events) {}
@@ -220,6 +284,17 @@ public:
                             [add](Component& self, std::function<void(const HandlerArg&)> listener) {
                                 (static_cast<T&>(self).*add)([listener](A v) { listener(detail::toHandlerArg(v)); });
                             }});
+    }
+
+    // A content check, called as check(const T& self, ContentReport& report)
+    // once the whole scene file is bound and wired.
+    template <class F>
+        requires std::invocable<F&, const T&, ContentReport&>
+    void check(F fn) {
+        if (!checks_) return;
+        checks_->push_back([fn = std::move(fn)](Component& self, ContentReport& report) mutable {
+            fn(static_cast<const T&>(self), report);
+        });
     }
 
 private:
@@ -276,6 +351,7 @@ private:
     std::vector<FieldSpec>& fields_;
     std::vector<HandlerSpec>* handlers_;
     std::vector<EventSpec>* events_;
+    std::vector<ContentCheck>* checks_ = nullptr;
 };
 
 // Where each game folder registers the classes that scene files may attach.
@@ -290,7 +366,7 @@ public:
         spec.name = std::string(name);
         spec.create = [](SceneObject& o) -> Component& { return o.add<T>(); };
         spec.find = [](SceneObject& o) -> Component* { return o.get<T>(); };
-        Describe<T> d(spec.fields, &spec.handlers, &spec.events);
+        Describe<T> d(spec);
         T::describe(d);
         addClass(std::move(spec));
     }

@@ -21,7 +21,8 @@ namespace vanride {
 // that live in three files of their own:
 //   build (SceneBuild.cpp): the assets, the object tree and its components;
 //   bind  (FieldBinding.cpp): field values, through a codec per field kind;
-//   wire  (EventWiring.cpp): the widgets' event lists.
+//   wire  (EventWiring.cpp): the widgets' event lists;
+// then (ComponentChecks.cpp) the classes' own content checks.
 // Bind and wire run after build, so references may point anywhere in the
 // file, forwards included. Every fault is collected; none stops the load.
 class LoadRun {
@@ -84,6 +85,8 @@ private:
     void field(const FieldSpec& f, void* owner, const json& v, const std::string& where, const std::string& ctx);
     // wire
     void events(const Pending& p);
+    // check: the classes' own content checks, once everything is wired
+    void checks(const Pending& p);
     std::function<void(const HandlerArg&)> binding(const json& node, const std::string& where, const std::string& ctx,
                                                    ArgKind passes);
 

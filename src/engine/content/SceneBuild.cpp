@@ -51,6 +51,8 @@ std::vector<std::string> LoadRun::load(std::string_view text) {
         fields(p);
         events(p);
     }
+    // Last, the classes' own checks, which may look at anything bound.
+    for (const auto& p : pending_) checks(p);
     return std::move(faults_);
 }
 

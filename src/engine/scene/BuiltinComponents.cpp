@@ -36,7 +36,7 @@ void addBuiltin(Catalog& catalog, std::string_view name, Fn describe) {
     spec.name = std::string(name);
     spec.create = [](SceneObject& o) -> Component& { return o.add<T>(); };
     spec.find = [](SceneObject& o) -> Component* { return o.get<T>(); };
-    Describe<T> d(spec.fields, &spec.handlers, &spec.events);
+    Describe<T> d(spec);
     describe(d);
     catalog.addClass(std::move(spec));
 }
