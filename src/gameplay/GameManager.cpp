@@ -148,6 +148,8 @@ void GameManager::describe(Describe<GameManager>& d) {
     d.field("AD_Pannel", &GameManager::AD_Pannel);
     d.field("Instruction_Bg", &GameManager::Instruction_Bg);
     d.field("Bg_Music", &GameManager::Bg_Music);
+    // The stops show and hide the pick-up camera of rig k at index k - 1.
+    d.check([](const GameManager& g, ContentReport& r) { r.atLeast("PickCamera", g.PickCamera.size(), 4); });
 
     d.handler("skipL1", &GameManager::skipL1);
     d.handler("skipL2", &GameManager::skipL2);

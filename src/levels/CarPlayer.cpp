@@ -141,6 +141,7 @@ void CarPlayer::describe(Describe<CarPlayer>& d) {
     VR_FIELD(HirnwlkL);
     VR_FIELD(Terminall);
     VR_FIELD(MissionScore);
+    d.check([](const CarPlayer& c, ContentReport& r) { c.checkContent(r); });
 }
 
 #undef VR_FIELD
@@ -181,48 +182,48 @@ std::vector<EntryRow> buildRows() {
         // Stops: hold the van, hide the marker and the controls, run the stop.
         {"PickPersonL1", G::Stop, nullptr,
          {drag(&M::Player1, kHeld), hide(&C::ParkingpointL1P1), hide(&C::Controls), start(&C::PickL1)},
-         &C::ParkingpointL1P1},
+         &C::ParkingpointL1P1, "ParkingpointL1P1"},
         {"PickP2L1", G::Stop, nullptr,
-         {drag(&M::Player1, kHeld), hide(&C::PickP2L1), hide(&C::Controls), start(&C::Pick2L1)}, &C::PickP2L1},
+         {drag(&M::Player1, kHeld), hide(&C::PickP2L1), hide(&C::Controls), start(&C::Pick2L1)}, &C::PickP2L1, "PickP2L1"},
         {"DropPersonL1", G::Stop, nullptr,
          {drag(&M::Player1, kHeld), hide(&C::ParkingpointL1P2), hide(&C::Controls), hide(&C::CheckPointsL1),
           start(&C::DropL1)},
-         &C::ParkingpointL1P2},
+         &C::ParkingpointL1P2, "ParkingpointL1P2"},
         {"PickPersonL2", G::Stop, nullptr,
          {drag(&M::Player2, kHeld), hide(&C::ParkingpointL2), hide(&C::Controls), start(&C::PickL2)},
-         &C::ParkingpointL2},
+         &C::ParkingpointL2, "ParkingpointL2"},
         {"PickP2L2", G::Stop, nullptr,
-         {drag(&M::Player2, kHeld), hide(&C::PickP2L2), hide(&C::Controls), start(&C::Pick2L2)}, &C::PickP2L2},
+         {drag(&M::Player2, kHeld), hide(&C::PickP2L2), hide(&C::Controls), start(&C::Pick2L2)}, &C::PickP2L2, "PickP2L2"},
         {"DropPersonL2", G::Stop, nullptr,
-         {drag(&M::Player2, kHeld), hide(&C::DropP1L2), hide(&C::Controls), start(&C::DropL2P1)}, &C::DropP1L2},
+         {drag(&M::Player2, kHeld), hide(&C::DropP1L2), hide(&C::Controls), start(&C::DropL2P1)}, &C::DropP1L2, "DropP1L2"},
         {"DropPersonL2S", G::Stop, nullptr,
          {drag(&M::Player2, kHeld), hide(&C::ParkingpointL2P2), hide(&C::Controls), hide(&C::CheckPointsL2),
           start(&C::DropL2)},
-         &C::ParkingpointL2P2},
+         &C::ParkingpointL2P2, "ParkingpointL2P2"},
         {"PickPersonL3", G::Stop, nullptr,
          {drag(&M::Player3, kHeld), hide(&C::ParkingpointL3), hide(&C::Controls), start(&C::PickL3)},
-         &C::ParkingpointL3},
+         &C::ParkingpointL3, "ParkingpointL3"},
         {"DropPersonL3", G::Stop, nullptr,
          {drag(&M::Player3, kHeld), hide(&C::Controls), hide(&C::ParkingpointL3P2), hide(&C::CheckPointsL3),
           just(K::EngineOff), just(K::StopIndicator), stop(&C::GPMSound), just(K::Level3End)},
-         &C::ParkingpointL3P2},
+         &C::ParkingpointL3P2, "ParkingpointL3P2"},
         {"PickPersonL4", G::Stop, nullptr,
          {drag(&M::Player4, kHeld), hide(&C::ParkingpointL4), hide(&C::Controls), start(&C::PickL4)},
-         &C::ParkingpointL4},
+         &C::ParkingpointL4, "ParkingpointL4"},
         {"DropPersonL4", G::Stop, nullptr,
          {drag(&M::Player4, kHeld), hide(&C::Controls), hide(&C::ParkingpointL4P2), hide(&C::CheckPointsL4),
           start(&C::DropL4)},
-         &C::ParkingpointL4P2},
+         &C::ParkingpointL4P2, "ParkingpointL4P2"},
         {"PickPersonL5", G::Stop, nullptr,
          {drag(&M::Player2, kHeld), hide(&C::ParkingpointL5), hide(&C::Controls), start(&C::PickL5)},
-         &C::ParkingpointL5},
+         &C::ParkingpointL5, "ParkingpointL5"},
         {"PickP2L5", G::Stop, nullptr,
          {drag(&M::Player2, kHeld), hide(&C::ParkingpointL5P2), hide(&C::Controls), start(&C::Pick2L5)},
-         &C::ParkingpointL5P2},
+         &C::ParkingpointL5P2, "ParkingpointL5P2"},
         {"DropPersonL5", G::Stop, nullptr,
          {drag(&M::Player2, kHeld), hide(&C::Controls), hide(&C::ParkingpointL5P3), hide(&C::CheckPointsL5),
           start(&C::DropL5)},
-         &C::ParkingpointL5P3},
+         &C::ParkingpointL5P3, "ParkingpointL5P3"},
 
         // Speed zones.
         {"L1SpeedUp", G::SpeedZone, nullptr,
@@ -305,6 +306,58 @@ const EntryRow* findEntryRow(std::string_view tag) {
     }();
     auto it = byTag.find(tag);
     return it == byTag.end() ? nullptr : it->second;
+}
+
+// ---------------------------------------------------------------------------
+// Content checks
+
+namespace {
+
+template <class F>
+void eachInSubtree(const SceneObject& root, F&& visit) {
+    visit(root);
+    for (std::size_t i = 0; i < root.childCount(); ++i)
+        if (const SceneObject* c = root.child(i)) eachInSubtree(*c, visit);
+}
+
+const SceneObject& topOf(const SceneObject& o) {
+    const SceneObject* top = &o;
+    while (top->parent()) top = top->parent();
+    return *top;
+}
+
+}  // namespace
+
+void CarPlayer::checkContent(ContentReport& r) const {
+    r.atLeast("Lev1PlayerPos", Lev1PlayerPos.size(), kPlacementPoints);
+
+    // A checkpoint hides its first child and shows its second.
+    const std::pair<const char*, SceneObject*> groups[] = {{"CheckPointsL1", CheckPointsL1},
+                                                           {"CheckPointsL2", CheckPointsL2},
+                                                           {"CheckPointsL3", CheckPointsL3},
+                                                           {"CheckPointsL4", CheckPointsL4},
+                                                           {"CheckPointsL5", CheckPointsL5}};
+    for (const auto& [field, group] : groups) {
+        if (!group) continue;
+        eachInSubtree(*group, [&, field = field](const SceneObject& o) {
+            if (o.compareTag("Checkpoint") && o.childCount() < 2)
+                r.fault(field, "checkpoint \"" + o.path() + "\" has " + std::to_string(o.childCount()) +
+                                   (o.childCount() == 1 ? " child" : " children") + ", needs 2");
+        });
+    }
+
+    // A stop's volume must vanish with the marker its entry hides, or the
+    // stop could run again (and a final one pay again). Every volume with a
+    // stop's tag in the marker's part of the scene must be the marker or
+    // lie under it.
+    for (const EntryRow& row : entryRows()) {
+        if (row.group != EntryRow::Group::Stop || !row.marker) continue;
+        const SceneObject* marker = this->*row.marker;
+        if (!marker) continue;
+        eachInSubtree(topOf(*marker), [&](const SceneObject& o) {
+            if (o.compareTag(row.tag)) r.under(row.markerField, o, marker);
+        });
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -166,6 +166,8 @@ public:
 
     // Unlock index of a final drop-off that unlocks nothing.
     static constexpr std::int32_t kNoUnlock = -1;
+    // Lev1PlayerPos entries the stops use (0 to 13).
+    static constexpr std::size_t kPlacementPoints = 14;
 
     static void describe(Describe<CarPlayer>& d);
 
@@ -225,6 +227,10 @@ public:
     void checkpoint(SceneObject& volume);
     // Logs the message the first time `key` comes up on this van.
     void warnOnce(std::string_view key, const std::string& message);
+
+    // What the shipped content must give the level script: the placement
+    // points, checkpoints with two children, stop volumes under their markers.
+    void checkContent(ContentReport& report) const;
 
 private:
     TimedSequence standardPickUp(const StandardPickUp* stop);

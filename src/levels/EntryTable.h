@@ -46,6 +46,7 @@ struct EntryRow {
     std::vector<EntryAction> actions;
     // Stop rows: the marker that the row hides, under which the stop's volume lies.
     SceneObject* CarPlayer::*marker = nullptr;
+    std::string_view markerField = {};  // its name, as the scene file spells it
 };
 
 // Every tag that CarPlayer reacts to on entry, in the order of the tables.
