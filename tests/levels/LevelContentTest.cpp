@@ -19,6 +19,7 @@
 #include "platform/TextLabel.h"
 #include "platform/VehicleController.h"
 #include "support/TestWorld.h"
+#include "weather/WeatherController.h"
 
 namespace vanride {
 namespace {
@@ -44,6 +45,7 @@ struct Level {
     const char* finalStop;
     double complete;  // seconds from the final entry to the completion panel
     int unlock;       // the list place unlocked, or -1
+    WeatherType weather = WeatherType::Sunny;  // the stored choice the level starts with
 };
 
 const std::vector<Level> kLevels = {
@@ -56,7 +58,7 @@ const std::vector<Level> kLevels = {
       {"CheckPointsL2/DropP1L2", Kind::Stop, 18.5, "Placements/P5"},
       {"CheckPointsL2/CrowA", Kind::Zone},
       {"CheckPointsL2/TunnelCube", Kind::Tunnel}},
-     "CheckPointsL2/ParkingpointL2P2", 25, 1},
+     "CheckPointsL2/ParkingpointL2P2", 25, 1, WeatherType::Rain},
     {"L3", 1, "Levels/Level3", "Vans/Player3",
      {{"ParkingpointL3", Kind::Stop, 44.8, "Placements/P7"},
       {"CheckPointsL3/Checkpoint1", Kind::Zone},
@@ -88,7 +90,7 @@ const std::vector<Level> kLevels = {
       {"CheckPointsL5/CutSL5", Kind::Cutscene, 11},
       {"CheckPointsL5/L5Speedup", Kind::Zone},
       {"CheckPointsL5/TunnelCube", Kind::Tunnel}},
-     "CheckPointsL5/ParkingpointL5P3", 24.5, -1},
+     "CheckPointsL5/ParkingpointL5P3", 24.5, -1, WeatherType::Snow},
 };
 
 void PrintTo(const Level& l, std::ostream* os) { *os << l.name; }
@@ -135,6 +137,7 @@ TEST_P(LevelContentTest, PlaysFromTheIntroToTheCompletionPanel) {
     const Level& level = GetParam();
     const std::string root = std::string(level.root) + "/";
     MainMenu::levelNo = level.levelNo;
+    w.prefs().setInt(keys::SelectedWeather, static_cast<std::int32_t>(level.weather));
     ASSERT_TRUE(w.engine().scenes().loadNow(kGameplayIndex));
     w.frame();
     van = &find(level.van);
@@ -168,11 +171,26 @@ TEST_P(LevelContentTest, PlaysFromTheIntroToTheCompletionPanel) {
                 break;
             }
             case Kind::Zone: w.runFor(0.5); break;
-            case Kind::Tunnel:
+            case Kind::Tunnel: {
+                // The falling rain or snow of the stored weather stops inside.
+                ASSERT_NE(WeatherController::instance, nullptr);
+                const auto& effects = level.weather == WeatherType::Snow ? WeatherController::instance->SnowEffects
+                                                                          : WeatherController::instance->RainEffects;
+                ASSERT_FALSE(effects.empty());
                 EXPECT_TRUE(script->inTunnel());
+                w.frame();
+                for (SceneObject* e : effects) {
+                    if (!e) continue;
+                    EXPECT_FALSE(e->activeSelf()) << e->path();
+                }
                 w.driveOutOf(*van, find(root + step.volume));
                 EXPECT_FALSE(script->inTunnel());
+                for (SceneObject* e : effects) {
+                    if (!e) continue;
+                    EXPECT_TRUE(e->activeSelf()) << e->path();
+                }
                 break;
+            }
         }
     }
 
@@ -192,6 +210,8 @@ TEST_P(LevelContentTest, PlaysFromTheIntroToTheCompletionPanel) {
     EXPECT_EQ(w.prefs().getInt(keys::LevelCash, 0), 500);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(w.prefs().getInt(keys::levels(i), 0), i == level.unlock ? 1 : 0) << "Levels" << i;
+    // The level wrote only its unlock and its cash (and kept the weather).
+    EXPECT_EQ(w.prefs().entries().size(), level.unlock >= 0 ? 4u : 3u);
     EXPECT_EQ(find("Audio/MainMenuMusic").get<AudioSource>()->playCount(), 1);
 }
 
