@@ -195,17 +195,22 @@ TEST_F(PaintTest, OfflineWithoutAWeatherControllerWarnsOnceNamingIt) {
 
 TEST_F(PaintTest, BadIndicesAreLoggedAndSkipped) {
     w.frame();
+    // Plain functions, not member function pointers in a braced list: g++ 12's
+    // UBSan misreads the call through those as a misaligned access.
     struct Case {
-        void (ApplyPlayerMaterial::*apply)();
+        void (*apply)(ApplyPlayerMaterial&);
         const char* message;
     };
-    for (Case c : {Case{&ApplyPlayerMaterial::ApplyMaterialType1, "Invalid activePlayerIndex for ApplyMaterialType1."},
-                   Case{&ApplyPlayerMaterial::ApplyMaterialType2, "Invalid activePlayerIndex for ApplyMaterialType2."},
-                   Case{&ApplyPlayerMaterial::ApplyMaterialType3, "Invalid activePlayerIndex for ApplyMaterialType3."}}) {
+    const Case cases[] = {
+        {[](ApplyPlayerMaterial& p) { p.ApplyMaterialType1(); }, "Invalid activePlayerIndex for ApplyMaterialType1."},
+        {[](ApplyPlayerMaterial& p) { p.ApplyMaterialType2(); }, "Invalid activePlayerIndex for ApplyMaterialType2."},
+        {[](ApplyPlayerMaterial& p) { p.ApplyMaterialType3(); }, "Invalid activePlayerIndex for ApplyMaterialType3."},
+    };
+    for (const Case& c : cases) {
         for (int index : {-1, 4}) {
             w.log().clear();
             paint->SetActivePlayer(index);
-            (paint->*c.apply)();
+            c.apply(*paint);
             EXPECT_EQ(w.log().matching(c.message).size(), 1u) << c.message << " " << index;
         }
     }
