@@ -18,6 +18,9 @@ public:
     // "" is the invariant culture; others by their usual name ("de-DE").
     static const Culture& invariant();
     static const Culture* find(std::string_view name);
+    // The culture of a POSIX locale name such as "de_DE.UTF-8"; the invariant
+    // culture for "C", "POSIX", an empty name or a locale we do not support.
+    static const Culture& forLocale(std::string_view locale);
     // Every supported culture, the invariant one first.
     static const std::vector<const Culture*>& all();
 

@@ -66,6 +66,17 @@ TEST(CultureTest, TextOfAnotherFormOrAnImpossibleDateIsRefused) {
     EXPECT_EQ(inv.parse("02/29/2024 00:00:00"), LocalTime::from({2024, 2, 29, 0, 0, 0}));
 }
 
+TEST(CultureTest, LocaleNamesChooseTheirCulture) {
+    struct Case {
+        const char* locale;
+        const char* culture;
+    };
+    for (const Case c : {Case{"de_DE.UTF-8", "de-DE"}, Case{"de_DE@euro", "de-DE"}, Case{"en_US.UTF-8", "en-US"},
+                         Case{"en_US", "en-US"}, Case{"C", ""}, Case{"POSIX", ""}, Case{"", ""}, Case{"fr_FR.UTF-8", ""},
+                         Case{"C.UTF-8", ""}})
+        EXPECT_EQ(Culture::forLocale(c.locale).name(), c.culture) << c.locale;
+}
+
 TEST(CultureTest, LocalClockAddsTheOffsetToTheSystemTime) {
     Device& d = Device::instance();
     d.setFixedNow(std::chrono::system_clock::from_time_t(0));

@@ -17,6 +17,9 @@ constexpr int kTestSceneIndex = 2;
 }
 
 TestWorld::TestWorld() : engine_(std::make_unique<Engine>()) {
+    // Dates are written as the invariant culture writes them, whatever the
+    // machine's locale.
+    Device::instance().setCulture(Culture::invariant());
     PrefsStore::setInstance(&prefs_);
     AdService::setInstance(&ads_);
     engine_->scenes().add(kTestSceneIndex, "Test", {});

@@ -85,6 +85,17 @@ const Culture* Culture::find(std::string_view name) {
     return nullptr;
 }
 
+const Culture& Culture::forLocale(std::string_view locale) {
+    // "de_DE.UTF-8@euro" -> "de-DE"
+    std::string_view base = locale.substr(0, locale.find_first_of(".@"));
+    std::string name(base);
+    for (char& c : name)
+        if (c == '_') c = '-';
+    if (name.empty()) return invariant();
+    const Culture* c = find(name);
+    return c ? *c : invariant();
+}
+
 std::string Culture::format(LocalTime time) const {
     const CivilTime t = time.civil();
     std::string out;

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <type_traits>
@@ -94,12 +95,21 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+// The locale that names how dates and times are written, by the usual
+// precedence of the environment.
+std::string_view localeOfTimes() {
+    for (const char* name : {"LC_ALL", "LC_TIME", "LANG"})
+        if (const char* value = std::getenv(name); value && *value) return value;
+    return {};
+}
+
 }  // namespace
 
 Device& Device::instance() {
     static Device device = [] {
         Device d;
         if (auto mb = readSystemMemoryMB()) d.memoryMB_ = *mb;
+        d.culture_ = &Culture::forLocale(localeOfTimes());
         return d;
     }();
     return device;
