@@ -27,6 +27,13 @@ void DailyRewardScript::describe(Describe<DailyRewardScript>& d) {
     d.field("timerText", &DailyRewardScript::timerText);
     d.field("coinRewards", &DailyRewardScript::coinRewards);
     d.field("rewardInterval", &DailyRewardScript::rewardInterval);
+    d.check([](const DailyRewardScript& s, ContentReport& r) {
+        const std::size_t days = s.rewardButtons.size();
+        r.atLeast("lockImages", s.lockImages.size(), days);
+        r.atLeast("claimedImages", s.claimedImages.size(), days);
+        r.atLeast("coinRewards", s.coinRewards.size(), days);
+        r.notNegative("coinRewards", s.coinRewards);
+    });
     d.handler("ClaimSelectedReward", &DailyRewardScript::ClaimSelectedReward);
 }
 

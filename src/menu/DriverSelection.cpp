@@ -25,6 +25,9 @@ void DriverSelection::describe(Describe<DriverSelection>& d) {
     d.field("switchParticleEffect", &DriverSelection::switchParticleEffect);
     d.field("selectImages", &DriverSelection::selectImages);
     d.field("driverButtons", &DriverSelection::driverButtons);
+    d.check([](const DriverSelection& s, ContentReport& r) {
+        checkContent(r, s.names(), s.Drivers.size(), s.DriverPrice, s.Panel.size(), "driverButtons", s.driverButtons);
+    });
     d.handler("Left", &DriverSelection::Left);
     d.handler("Right", &DriverSelection::Right);
     d.handler("BuyDriver", &DriverSelection::BuyDriver);

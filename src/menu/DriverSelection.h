@@ -46,9 +46,10 @@ public:
     void OnRewardedAdCompleted(std::int32_t index) { rewardEarned(index); }
     TimedSequence PlayEffectAndSetDriver() { return playEffectAndRefresh(); }
 
+    const Names& names() const override;
+
 protected:
     Parts parts() override;
-    const Names& names() const override;
 };
 
 }  // namespace vanride

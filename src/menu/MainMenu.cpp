@@ -117,6 +117,8 @@ void MainMenu::describe(Describe<MainMenu>& d) {
     d.field("rateUsUrl", &M::rateUsUrl);
     d.field("moreGamesUrl", &M::moreGamesUrl);
 
+    d.check([](const MainMenu& m, ContentReport& r) { r.notBoundInScene("AD_btnLevel", m.AD_btnLevel); });
+
     d.handler("PlayBtn", &M::PlayBtn);
     d.handler("ModeBackBtn", &M::ModeBackBtn);
     d.handler("levels", &M::levels);

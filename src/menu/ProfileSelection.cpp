@@ -34,6 +34,14 @@ void ProfileSelection::describe(Describe<ProfileSelection>& d) {
     d.field("countryButtons", &ProfileSelection::countryButtons);
     d.field("mainMenuNameText", &ProfileSelection::mainMenuNameText);
     d.field("mainMenuFaceImages", &ProfileSelection::mainMenuFaceImages);
+    d.check([](const ProfileSelection& s, ContentReport& r) {
+        r.notBoundInScene("maleButton", s.maleButton);
+        r.notBoundInScene("femaleButton", s.femaleButton);
+        for (std::size_t i = 0; i < s.countryButtons.size(); ++i)
+            r.notBoundInScene(fmt::format("countryButtons[{}]", i), s.countryButtons[i]);
+        if (!s.mainMenuFaceImages.empty())
+            r.atLeast("mainMenuFaceImages", s.mainMenuFaceImages.size(), s.faceOptions.size());
+    });
     d.handler("SelectGender", &ProfileSelection::SelectGender);
     d.handler("SelectFace", &ProfileSelection::SelectFace);
     d.handler("SelectCountry", &ProfileSelection::SelectCountry);

@@ -18,6 +18,15 @@ namespace {
 constexpr double kSwitchDelay = 0.3;
 }
 
+void Showroom::checkContent(ContentReport& r, const Names& n, std::size_t items, const std::vector<std::int32_t>& prices,
+                            std::size_t panels, std::string_view buttonsField, const std::vector<Button*>& buttons) {
+    r.atLeast(n.pricesField, prices.size(), items);
+    r.notNegative(n.pricesField, prices);
+    r.atLeast("Panel", panels, 2);
+    for (std::size_t i = 0; i < buttons.size(); ++i)
+        r.notBoundInScene(fmt::format("{}[{}]", buttonsField, i), buttons[i]);
+}
+
 MainMenu* Showroom::menu(std::string_view screen, std::string_view step) {
     if (MainMenu::Instance) return MainMenu::Instance;
     Log::warning(fmt::format("{}: MainMenu.Instance is missing; {} skipped", screen, step));

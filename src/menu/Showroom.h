@@ -7,6 +7,7 @@
 
 #include "platform/Behaviour.h"
 #include "platform/Button.h"
+#include "platform/Describe.h"
 #include "platform/SceneObject.h"
 #include "platform/TextLabel.h"
 #include "platform/TimedSequence.h"
@@ -53,12 +54,18 @@ public:
     void Left();
     void Right();
 
+    // The content a showroom needs: a price (not negative) for every item,
+    // both result panels, and item buttons that only the code wires.
+    static void checkContent(ContentReport& r, const Names& n, std::size_t items, const std::vector<std::int32_t>& prices,
+                             std::size_t panels, std::string_view buttonsField, const std::vector<Button*>& buttons);
+
     // The published menu, or null after one warning naming `step`.
     static MainMenu* menu(std::string_view screen, std::string_view step);
 
+    virtual const Names& names() const = 0;
+
 protected:
     virtual Parts parts() = 0;
-    virtual const Names& names() const = 0;
 
     // Screen start: the first item owned, the buttons registered, item 0 on show.
     void startShowroom();

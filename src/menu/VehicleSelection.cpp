@@ -35,6 +35,10 @@ void VehicleSelection::describe(Describe<VehicleSelection>& d) {
     d.field("switchParticleEffect", &VehicleSelection::switchParticleEffect);
     d.field("selectImages", &VehicleSelection::selectImages);
     d.field("characterButtons", &VehicleSelection::characterButtons);
+    d.check([](const VehicleSelection& s, ContentReport& r) {
+        checkContent(r, s.names(), s.Characters.size(), s.CharacterPrice, s.Panel.size(), "characterButtons",
+                     s.characterButtons);
+    });
     d.handler("Left", &VehicleSelection::Left);
     d.handler("Right", &VehicleSelection::Right);
     d.handler("Buy", &VehicleSelection::Buy);

@@ -49,9 +49,10 @@ public:
     TimedSequence ADload();
     TimedSequence Audioss();
 
+    const Names& names() const override;
+
 protected:
     Parts parts() override;
-    const Names& names() const override;
 };
 
 }  // namespace vanride

@@ -65,6 +65,14 @@ void WeatherSelectorMainMenu::describe(Describe<WeatherSelectorMainMenu>& d) {
     d.field("thunderAdText", &W::thunderAdText);
     d.field("adProgressText", &W::adProgressText);
     d.field("gameplaySceneName", &W::gameplaySceneName);
+    d.check([](const W& s, ContentReport& r) {
+        r.notBoundInScene("sunnyButton", s.sunnyButton);
+        r.notBoundInScene("rainButton", s.rainButton);
+        r.notBoundInScene("snowButton", s.snowButton);
+        r.notBoundInScene("thunderButton", s.thunderButton);
+        r.notBoundInScene("nextButton", s.nextButton);
+        r.notBoundInScene("adButton", s.adButton);
+    });
     d.handler("UpdateAdButtonState", &W::UpdateAdButtonState);
     d.handler("OnAdButtonClicked", &W::OnAdButtonClicked);
     d.handler("LoadGameplayScene", &W::LoadGameplayScene);
