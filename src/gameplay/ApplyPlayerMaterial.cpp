@@ -54,6 +54,22 @@ void ApplyPlayerMaterial::describe(Describe<ApplyPlayerMaterial>& d) {
     d.field("player4MaterialType2", &APM::player4MaterialType2);
     d.field("player4MaterialType3", &APM::player4MaterialType3);
 
+    // Set i paints renderer i: a rig's variant that does not match its
+    // renderers would be refused whole at run time.
+    d.check([](const ApplyPlayerMaterial& p, ContentReport& r) {
+        for (std::size_t rig = 0; rig < kRigs.size(); ++rig) {
+            const auto& meshes = p.*kRigs[rig].meshes;
+            for (std::size_t v = 0; v < kRigs[rig].variants.size(); ++v) {
+                const auto& sets = p.*kRigs[rig].variants[v];
+                if (sets.size() == meshes.size()) continue;
+                const std::string player = "player" + std::to_string(rig + 1);
+                r.fault(player + "MaterialType" + std::to_string(v + 1),
+                        "has " + std::to_string(sets.size()) + " material sets for the " +
+                            std::to_string(meshes.size()) + " renderers of " + player + "Meshes; they must match");
+            }
+        }
+    });
+
     d.handler("CheckActivePlayerAndApplyMaterials_Type1", &APM::CheckActivePlayerAndApplyMaterials_Type1);
     d.handler("CheckActivePlayerAndApplyMaterials_Type2", &APM::CheckActivePlayerAndApplyMaterials_Type2);
     d.handler("CheckActivePlayerAndApplyMaterials_Type3", &APM::CheckActivePlayerAndApplyMaterials_Type3);

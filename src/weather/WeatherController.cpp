@@ -161,6 +161,11 @@ void WeatherController::describe(Describe<WeatherController>& d) {
     d.field("movementThreshold", &WC::movementThreshold);
     d.field("disableShadowsGlobally", &WC::disableShadowsGlobally);
 
+    // Splash i belongs to van i: every van needs one.
+    d.check([](const WeatherController& c, ContentReport& r) {
+        r.atLeast("waterEffects", c.waterEffects.size(), c.players.size());
+    });
+
     d.handler("SetSunnyWeather", &WC::SetSunnyWeather);
     d.handler("SetRainWeather", &WC::SetRainWeather);
     d.handler("SetSnowWeather", &WC::SetSnowWeather);
