@@ -103,6 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     vanride::SimulatedAdService ads;
     vanride::AdService::setInstance(&ads);
     vanride::MainMenu::levelNo = static_cast<std::int32_t>(size % 5);
+    vanride::Device::instance().clearQuit();
     {
         vanride::Engine engine;
         if (vanride::addContentScenes(s.content, s.classes, engine.scenes()) && engine.scenes().loadNow(0)) {
