@@ -1,5 +1,6 @@
 #include "gameplay/GameManager.h"
 
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -73,104 +74,122 @@ void interstitial() {
 
 }  // namespace
 
+// The level list's places (MainMenu::levelNo) in the order the menu shows
+// them, each with the content it plays: the list's first level is content
+// L2, driven with rig 2. Each row: content index, rig, whether the rig is
+// taken before the content is shown, the van and its passenger bodies, the
+// second music button, the intro.
+const GameManager::LevelEntry GameManager::kLevelTable[] = {
+    {1, &GameManager::VanPlayer2, true, &GameManager::Player2, &GameManager::Selected_PassengerPlayer2, false,
+     &GameManager::Level2},
+    {2, &GameManager::VanPlayer3, true, &GameManager::Player3, &GameManager::Selected_PassengerPlayer3, true,
+     &GameManager::Level3},
+    {0, &GameManager::VanPlayer1, false, &GameManager::Player1, &GameManager::Selected_PassengerPlayer1, false,
+     &GameManager::Level1},
+    {3, &GameManager::VanPlayer4, false, &GameManager::Player4, &GameManager::Selected_PassengerPlayer4, false,
+     &GameManager::Level4},
+    {4, &GameManager::VanPlayer2, true, &GameManager::Player2, &GameManager::Selected_PassengerPlayer2, true,
+     &GameManager::Level5},
+};
+
 void GameManager::describe(Describe<GameManager>& d) {
-    d.field("MusicOnBtnL2", &GameManager::MusicOnBtnL2);
-    d.field("MusicOnBtn", &GameManager::MusicOnBtn);
-    d.field("ParkingpointL5", &GameManager::ParkingpointL5);
-    d.field("TimelineL5P1", &GameManager::TimelineL5P1);
-    d.field("SkipBtnL5", &GameManager::SkipBtnL5);
-    d.field("PasuedPanel", &GameManager::PasuedPanel);
-    d.field("Controls", &GameManager::Controls);
-    d.field("ParkingpointL4", &GameManager::ParkingpointL4);
-    d.field("TimelineL4P1", &GameManager::TimelineL4P1);
-    d.field("SkipBtnL4", &GameManager::SkipBtnL4);
-    d.field("TimelineL3P1", &GameManager::TimelineL3P1);
-    d.field("SkipBtnL2", &GameManager::SkipBtnL2);
-    d.field("SkipBtnL1", &GameManager::SkipBtnL1);
-    d.field("BlackPanel", &GameManager::BlackPanel);
-    d.field("CompletePanel", &GameManager::CompletePanel);
-    d.field("ParkingpointL2", &GameManager::ParkingpointL2);
-    d.field("TimelineL2P1", &GameManager::TimelineL2P1);
-    d.field("ParkingpointL1", &GameManager::ParkingpointL1);
-    d.field("TimelineL1P1", &GameManager::TimelineL1P1);
-    d.field("BlackPanel20s", &GameManager::BlackPanel20s);
-    d.field("BR_ind4", &GameManager::BR_ind4);
-    d.field("BL_ind4", &GameManager::BL_ind4);
-    d.field("BR_ind3", &GameManager::BR_ind3);
-    d.field("BL_ind3", &GameManager::BL_ind3);
-    d.field("Player4", &GameManager::Player4);
-    d.field("Player3", &GameManager::Player3);
-    d.field("LoadingPanel", &GameManager::LoadingPanel);
-    d.field("RGate", &GameManager::RGate);
-    d.field("LGate", &GameManager::LGate);
-    d.field("Startenginbtn", &GameManager::Startenginbtn);
-    d.field("Player2", &GameManager::Player2);
-    d.field("Player1", &GameManager::Player1);
-    d.field("FollowCamera", &GameManager::FollowCamera);
-    d.field("LIndBtnOn", &GameManager::LIndBtnOn);
-    d.field("LIndBtnOff", &GameManager::LIndBtnOff);
-    d.field("RIndBtnOn", &GameManager::RIndBtnOn);
-    d.field("RIndBtnOff", &GameManager::RIndBtnOff);
-    d.field("DoubleIndOnBtn", &GameManager::DoubleIndOnBtn);
-    d.field("DoubleIndOffBtn", &GameManager::DoubleIndOffBtn);
-    d.field("BL_ind", &GameManager::BL_ind);
-    d.field("BR_ind", &GameManager::BR_ind);
-    d.field("BL_ind2", &GameManager::BL_ind2);
-    d.field("BR_ind2", &GameManager::BR_ind2);
-    d.field("MainMenuMusic", &GameManager::MainMenuMusic);
-    d.field("indicatorSound", &GameManager::indicatorSound);
-    d.field("PassengersSittinginBus", &GameManager::PassengersSittinginBus);
-    d.field("Bus2", &GameManager::Bus2);
-    d.field("Bus3", &GameManager::Bus3);
-    d.field("Bus4", &GameManager::Bus4);
-    d.field("Bus5", &GameManager::Bus5);
-    d.field("Players", &GameManager::Players);
-    d.field("Selected_PassengerPlayer1", &GameManager::Selected_PassengerPlayer1);
-    d.field("Selected_PassengerPlayer2", &GameManager::Selected_PassengerPlayer2);
-    d.field("Selected_PassengerPlayer3", &GameManager::Selected_PassengerPlayer3);
-    d.field("Selected_PassengerPlayer4", &GameManager::Selected_PassengerPlayer4);
-    d.field("Selected_DriverPlayer1", &GameManager::Selected_DriverPlayer1);
-    d.field("Selected_DriverPlayer2", &GameManager::Selected_DriverPlayer2);
-    d.field("Selected_DriverPlayer3", &GameManager::Selected_DriverPlayer3);
-    d.field("Selected_DriverPlayer4", &GameManager::Selected_DriverPlayer4);
-    d.field("Player1_MatBtn", &GameManager::Player1_MatBtn);
-    d.field("Player2_MatBtn", &GameManager::Player2_MatBtn);
-    d.field("Player3_MatBtn", &GameManager::Player3_MatBtn);
-    d.field("Player4_MatBtn", &GameManager::Player4_MatBtn);
-    d.field("Wiper_Bus", &GameManager::Wiper_Bus);
-    d.field("CameraPlayer", &GameManager::CameraPlayer);
-    d.field("Levels", &GameManager::Levels);
-    d.field("Lev1PlayerPos", &GameManager::Lev1PlayerPos);
-    d.field("PickCamera", &GameManager::PickCamera);
-    d.field("BusGates", &GameManager::BusGates);
-    d.field("MissionScore", &GameManager::MissionScore);
-    d.field("vehicleSettings", &GameManager::vehicleSettings);
-    d.field("AD_Pannel", &GameManager::AD_Pannel);
-    d.field("Instruction_Bg", &GameManager::Instruction_Bg);
-    d.field("Bg_Music", &GameManager::Bg_Music);
+    VANRIDE_FIELD(d, MusicOnBtnL2);
+    VANRIDE_FIELD(d, MusicOnBtn);
+    VANRIDE_FIELD(d, ParkingpointL5);
+    VANRIDE_FIELD(d, TimelineL5P1);
+    VANRIDE_FIELD(d, SkipBtnL5);
+    VANRIDE_FIELD(d, PasuedPanel);
+    VANRIDE_FIELD(d, Controls);
+    VANRIDE_FIELD(d, ParkingpointL4);
+    VANRIDE_FIELD(d, TimelineL4P1);
+    VANRIDE_FIELD(d, SkipBtnL4);
+    VANRIDE_FIELD(d, TimelineL3P1);
+    VANRIDE_FIELD(d, SkipBtnL2);
+    VANRIDE_FIELD(d, SkipBtnL1);
+    VANRIDE_FIELD(d, BlackPanel);
+    VANRIDE_FIELD(d, CompletePanel);
+    VANRIDE_FIELD(d, ParkingpointL2);
+    VANRIDE_FIELD(d, TimelineL2P1);
+    VANRIDE_FIELD(d, ParkingpointL1);
+    VANRIDE_FIELD(d, TimelineL1P1);
+    VANRIDE_FIELD(d, BlackPanel20s);
+    VANRIDE_FIELD(d, BR_ind4);
+    VANRIDE_FIELD(d, BL_ind4);
+    VANRIDE_FIELD(d, BR_ind3);
+    VANRIDE_FIELD(d, BL_ind3);
+    VANRIDE_FIELD(d, Player4);
+    VANRIDE_FIELD(d, Player3);
+    VANRIDE_FIELD(d, LoadingPanel);
+    VANRIDE_FIELD(d, RGate);
+    VANRIDE_FIELD(d, LGate);
+    VANRIDE_FIELD(d, Startenginbtn);
+    VANRIDE_FIELD(d, Player2);
+    VANRIDE_FIELD(d, Player1);
+    VANRIDE_FIELD(d, FollowCamera);
+    VANRIDE_FIELD(d, LIndBtnOn);
+    VANRIDE_FIELD(d, LIndBtnOff);
+    VANRIDE_FIELD(d, RIndBtnOn);
+    VANRIDE_FIELD(d, RIndBtnOff);
+    VANRIDE_FIELD(d, DoubleIndOnBtn);
+    VANRIDE_FIELD(d, DoubleIndOffBtn);
+    VANRIDE_FIELD(d, BL_ind);
+    VANRIDE_FIELD(d, BR_ind);
+    VANRIDE_FIELD(d, BL_ind2);
+    VANRIDE_FIELD(d, BR_ind2);
+    VANRIDE_FIELD(d, MainMenuMusic);
+    VANRIDE_FIELD(d, indicatorSound);
+    VANRIDE_FIELD(d, PassengersSittinginBus);
+    VANRIDE_FIELD(d, Bus2);
+    VANRIDE_FIELD(d, Bus3);
+    VANRIDE_FIELD(d, Bus4);
+    VANRIDE_FIELD(d, Bus5);
+    VANRIDE_FIELD(d, Players);
+    VANRIDE_FIELD(d, Selected_PassengerPlayer1);
+    VANRIDE_FIELD(d, Selected_PassengerPlayer2);
+    VANRIDE_FIELD(d, Selected_PassengerPlayer3);
+    VANRIDE_FIELD(d, Selected_PassengerPlayer4);
+    VANRIDE_FIELD(d, Selected_DriverPlayer1);
+    VANRIDE_FIELD(d, Selected_DriverPlayer2);
+    VANRIDE_FIELD(d, Selected_DriverPlayer3);
+    VANRIDE_FIELD(d, Selected_DriverPlayer4);
+    VANRIDE_FIELD(d, Player1_MatBtn);
+    VANRIDE_FIELD(d, Player2_MatBtn);
+    VANRIDE_FIELD(d, Player3_MatBtn);
+    VANRIDE_FIELD(d, Player4_MatBtn);
+    VANRIDE_FIELD(d, Wiper_Bus);
+    VANRIDE_FIELD(d, CameraPlayer);
+    VANRIDE_FIELD(d, Levels);
+    VANRIDE_FIELD(d, Lev1PlayerPos);
+    VANRIDE_FIELD(d, PickCamera);
+    VANRIDE_FIELD(d, BusGates);
+    VANRIDE_FIELD(d, MissionScore);
+    VANRIDE_FIELD(d, vehicleSettings);
+    VANRIDE_FIELD(d, AD_Pannel);
+    VANRIDE_FIELD(d, Instruction_Bg);
+    VANRIDE_FIELD(d, Bg_Music);
     // The stops show and hide the pick-up camera of rig k at index k - 1.
     d.check([](const GameManager& g, ContentReport& r) { r.atLeast("PickCamera", g.PickCamera.size(), 4); });
 
-    d.handler("skipL1", &GameManager::skipL1);
-    d.handler("skipL2", &GameManager::skipL2);
-    d.handler("skipL4", &GameManager::skipL4);
-    d.handler("skipL5", &GameManager::skipL5);
-    d.handler("Pause", &GameManager::Pause);
-    d.handler("Resume", &GameManager::Resume);
-    d.handler("Restart", &GameManager::Restart);
-    d.handler("HomeBtn", &GameManager::HomeBtn);
-    d.handler("NextLev", &GameManager::NextLev);
-    d.handler("OnClick_UnlockAndPlayNextLevel", &GameManager::OnClick_UnlockAndPlayNextLevel);
-    d.handler("LeftIndBtnOn", &GameManager::LeftIndBtnOn);
-    d.handler("LeftIndBtnOff", &GameManager::LeftIndBtnOff);
-    d.handler("RightIndBtnOn", &GameManager::RightIndBtnOn);
-    d.handler("RightIndBtnOff", &GameManager::RightIndBtnOff);
-    d.handler("DoubleIndBtnOn", &GameManager::DoubleIndBtnOn);
-    d.handler("DoubleIndBtnOff", &GameManager::DoubleIndBtnOff);
-    d.handler("WIperOn", &GameManager::WIperOn);
-    d.handler("WIperOff", &GameManager::WIperOff);
-    d.handler("SteerControlChange", &GameManager::SteerControlChange);
-    d.handler("P1Dopen", &GameManager::P1Dopen);
+    VANRIDE_HANDLER(d, skipL1);
+    VANRIDE_HANDLER(d, skipL2);
+    VANRIDE_HANDLER(d, skipL4);
+    VANRIDE_HANDLER(d, skipL5);
+    VANRIDE_HANDLER(d, Pause);
+    VANRIDE_HANDLER(d, Resume);
+    VANRIDE_HANDLER(d, Restart);
+    VANRIDE_HANDLER(d, HomeBtn);
+    VANRIDE_HANDLER(d, NextLev);
+    VANRIDE_HANDLER(d, OnClick_UnlockAndPlayNextLevel);
+    VANRIDE_HANDLER(d, LeftIndBtnOn);
+    VANRIDE_HANDLER(d, LeftIndBtnOff);
+    VANRIDE_HANDLER(d, RightIndBtnOn);
+    VANRIDE_HANDLER(d, RightIndBtnOff);
+    VANRIDE_HANDLER(d, DoubleIndBtnOn);
+    VANRIDE_HANDLER(d, DoubleIndBtnOff);
+    VANRIDE_HANDLER(d, WIperOn);
+    VANRIDE_HANDLER(d, WIperOff);
+    VANRIDE_HANDLER(d, SteerControlChange);
+    VANRIDE_HANDLER(d, P1Dopen);
 }
 
 // ---------------------------------------------------------------------------
@@ -199,53 +218,31 @@ void GameManager::onStart() {
     }
     bannerOnly(kDrivingBanner);
 
-    switch (MainMenu::levelNo) {
-        case 0:
-            armLevel(1, &GameManager::VanPlayer2, true, Player2, Selected_PassengerPlayer2, false,
-                     &GameManager::Level2);
-            break;
-        case 1:
-            armLevel(2, &GameManager::VanPlayer3, true, Player3, Selected_PassengerPlayer3, true,
-                     &GameManager::Level3);
-            break;
-        case 2:
-            armLevel(0, &GameManager::VanPlayer1, false, Player1, Selected_PassengerPlayer1, false,
-                     &GameManager::Level1);
-            break;
-        case 3:
-            armLevel(3, &GameManager::VanPlayer4, false, Player4, Selected_PassengerPlayer4, false,
-                     &GameManager::Level4);
-            break;
-        case 4:
-            armLevel(4, &GameManager::VanPlayer2, true, Player2, Selected_PassengerPlayer2, true,
-                     &GameManager::Level5);
-            break;
-        default:
-            // No level of the list: the scene stays as the designer saved it.
-            break;
-    }
+    // No level of the list: the scene stays as the designer saved it.
+    if (MainMenu::levelNo < 0 || static_cast<std::size_t>(MainMenu::levelNo) >= std::size(kLevelTable)) return;
+    armLevel(kLevelTable[static_cast<std::size_t>(MainMenu::levelNo)]);
 }
 
-void GameManager::armLevel(std::size_t content, RigOperation rig, bool rigFirst, SceneObject* van,
-                           const std::vector<SceneObject*>& bodies, bool musicButtonL2, Intro intro) {
-    if (rigFirst) {
-        (this->*rig)();
-        show(at(Levels, content));
+void GameManager::armLevel(const LevelEntry& level) {
+    SceneObject* van = this->*level.van;
+    if (level.rigFirst) {
+        (this->*level.rig)();
+        show(at(Levels, level.content));
     } else {
-        show(at(Levels, content));
-        (this->*rig)();
+        show(at(Levels, level.content));
+        (this->*level.rig)();
     }
-    if (SceneObject* start = at(Lev1PlayerPos, content); start && van) {
+    if (SceneObject* start = at(Lev1PlayerPos, level.content); start && van) {
         van->setPosition(start->position());
         van->setRotation(start->rotation());
     }
     show(van);
-    if (musicButtonL2) {
+    if (level.musicButtonL2) {
         hide(MusicOnBtn);
         show(MusicOnBtnL2);
     }
-    ActivateSelectedPassenger(bodies);
-    startSequence((this->*intro)());
+    ActivateSelectedPassenger(this->*level.bodies);
+    startSequence((this->*level.intro)());
 }
 
 void GameManager::useRig(std::size_t index, float distance, float height) {
@@ -358,40 +355,36 @@ void GameManager::skipL2() { skip(SkipBtnL2, &GameManager::skipLodL2); }
 void GameManager::skipL4() { skip(SkipBtnL4, &GameManager::skipLodL4); }
 void GameManager::skipL5() { skip(SkipBtnL5, &GameManager::skipLodL5); }
 
-TimedSequence GameManager::skipLodL1() {
+// After a skip, a second of black, then the level's own objects take over
+// (the fields are read then, not when the skip is pressed). Level 5 orders
+// its hand-over differently and keeps its own.
+TimedSequence GameManager::handOverAfterSkip(SceneObject* GameManager::*timeline,
+                                             std::vector<SceneObject*> GameManager::*drivers,
+                                             SceneObject* GameManager::*parking) {
     co_await seconds(1);
     hide(BlackPanel20s);
     hide(BlackPanel);
     show(FollowCamera);
-    hide(TimelineL1P1);
-    ActivateSelectedDriver(Selected_DriverPlayer1);
-    show(ParkingpointL1);
+    hide(this->*timeline);
+    ActivateSelectedDriver(this->*drivers);
+    show(this->*parking);
     show(Startenginbtn);
     stopAllSequences();
+}
+
+TimedSequence GameManager::skipLodL1() {
+    return handOverAfterSkip(&GameManager::TimelineL1P1, &GameManager::Selected_DriverPlayer1,
+                             &GameManager::ParkingpointL1);
 }
 
 TimedSequence GameManager::skipLodL2() {
-    co_await seconds(1);
-    hide(BlackPanel20s);
-    hide(BlackPanel);
-    show(FollowCamera);
-    hide(TimelineL2P1);
-    ActivateSelectedDriver(Selected_DriverPlayer2);
-    show(ParkingpointL2);
-    show(Startenginbtn);
-    stopAllSequences();
+    return handOverAfterSkip(&GameManager::TimelineL2P1, &GameManager::Selected_DriverPlayer2,
+                             &GameManager::ParkingpointL2);
 }
 
 TimedSequence GameManager::skipLodL4() {
-    co_await seconds(1);
-    hide(BlackPanel20s);
-    hide(BlackPanel);
-    show(FollowCamera);
-    hide(TimelineL4P1);
-    ActivateSelectedDriver(Selected_DriverPlayer4);
-    show(ParkingpointL4);
-    show(Startenginbtn);
-    stopAllSequences();
+    return handOverAfterSkip(&GameManager::TimelineL4P1, &GameManager::Selected_DriverPlayer4,
+                             &GameManager::ParkingpointL4);
 }
 
 TimedSequence GameManager::skipLodL5() {

@@ -186,10 +186,21 @@ private:
     using Intro = TimedSequence (GameManager::*)();
     using RigOperation = void (GameManager::*)();
 
-    void armLevel(std::size_t content, RigOperation rig, bool rigFirst, SceneObject* van,
-                  const std::vector<SceneObject*>& bodies, bool musicButtonL2, Intro intro);
+    struct LevelEntry {
+        std::size_t content;  // index into Levels and Lev1PlayerPos
+        RigOperation rig;
+        bool rigFirst;
+        SceneObject* GameManager::*van;
+        std::vector<SceneObject*> GameManager::*bodies;
+        bool musicButtonL2;
+        Intro intro;
+    };
+    static const LevelEntry kLevelTable[];
+    void armLevel(const LevelEntry& level);
     void useRig(std::size_t index, float distance, float height);
     void skip(SceneObject* skipButton, Intro handOver);
+    TimedSequence handOverAfterSkip(SceneObject* GameManager::*timeline, std::vector<SceneObject*> GameManager::*drivers,
+                                    SceneObject* GameManager::*parking);
     void setPlayerDrag(float drag);
     // Whether the active follow camera shows rig k (1 to 4).
     bool rigActive(std::size_t k) const;

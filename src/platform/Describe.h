@@ -229,6 +229,8 @@ A argValue(const HandlerArg& a) {
 template <class T>
 class Describe {
 public:
+    using Class = T;
+
     // A class: fields, handlers, events and checks go into its spec.
     explicit Describe(ClassSpec& spec)
         : fields_(spec.fields), handlers_(&spec.handlers), events_(&spec.events), checks_(&spec.checks) {}
@@ -353,6 +355,18 @@ private:
     std::vector<EventSpec>* events_;
     std::vector<ContentCheck>* checks_ = nullptr;
 };
+
+// A member and its name, written once: VANRIDE_NAMED(GameManager, PasuedPanel)
+// is `"PasuedPanel", &GameManager::PasuedPanel`. Scene files spell fields
+// and handlers as the code does, so describe and the tests' tables derive
+// the name from the member instead of repeating it.
+#define VANRIDE_NAMED(Class, member) #member, &Class::member
+// In a describe(Describe<T>& d): VANRIDE_FIELD(d, PasuedPanel) is
+// d.field("PasuedPanel", &T::PasuedPanel), and the same for handlers.
+#define VANRIDE_FIELD(d, member) \
+    (d).field(VANRIDE_NAMED(std::remove_reference_t<decltype(d)>::Class, member))
+#define VANRIDE_HANDLER(d, member) \
+    (d).handler(VANRIDE_NAMED(std::remove_reference_t<decltype(d)>::Class, member))
 
 // Where each game folder registers the classes that scene files may attach.
 class Catalog {

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "GameplayFixture.h"
@@ -205,22 +206,45 @@ TEST(GameplayClassesTest, RegistersGameManagerWithItsFieldsInDeclarationOrder) {
     const ClassSpec& spec = catalog.classes[0];
     EXPECT_EQ(spec.name, "GameManager");
 
-    std::vector<std::string> names;
-    for (const auto& f : spec.fields) names.push_back(f.name);
-    const std::vector<std::string> expected = {
-        "MusicOnBtnL2", "MusicOnBtn", "ParkingpointL5", "TimelineL5P1", "SkipBtnL5", "PasuedPanel", "Controls",
-        "ParkingpointL4", "TimelineL4P1", "SkipBtnL4", "TimelineL3P1", "SkipBtnL2", "SkipBtnL1", "BlackPanel",
-        "CompletePanel", "ParkingpointL2", "TimelineL2P1", "ParkingpointL1", "TimelineL1P1", "BlackPanel20s",
-        "BR_ind4", "BL_ind4", "BR_ind3", "BL_ind3", "Player4", "Player3", "LoadingPanel", "RGate", "LGate",
-        "Startenginbtn", "Player2", "Player1", "FollowCamera", "LIndBtnOn", "LIndBtnOff", "RIndBtnOn",
-        "RIndBtnOff", "DoubleIndOnBtn", "DoubleIndOffBtn", "BL_ind", "BR_ind", "BL_ind2", "BR_ind2",
-        "MainMenuMusic", "indicatorSound", "PassengersSittinginBus", "Bus2", "Bus3", "Bus4", "Bus5", "Players",
-        "Selected_PassengerPlayer1", "Selected_PassengerPlayer2", "Selected_PassengerPlayer3",
-        "Selected_PassengerPlayer4", "Selected_DriverPlayer1", "Selected_DriverPlayer2", "Selected_DriverPlayer3",
-        "Selected_DriverPlayer4", "Player1_MatBtn", "Player2_MatBtn", "Player3_MatBtn", "Player4_MatBtn",
-        "Wiper_Bus", "CameraPlayer", "Levels", "Lev1PlayerPos", "PickCamera", "BusGates", "MissionScore",
-        "vehicleSettings", "AD_Pannel", "Instruction_Bg", "Bg_Music"};
-    EXPECT_EQ(names, expected);
+    // Each field is named as its member and binds that member, in
+    // declaration order: the names come from the members themselves.
+    test::TestWorld world;
+    GameManager& gm = world.object("GameManager").add<GameManager>();
+    using Bound = std::pair<std::string, const void*>;
+    auto at = [&gm]<class M>(const char* name, M GameManager::*member) { return Bound{name, &(gm.*member)}; };
+    using G = GameManager;
+    const std::vector<Bound> expected = {
+        at(VANRIDE_NAMED(G, MusicOnBtnL2)), at(VANRIDE_NAMED(G, MusicOnBtn)), at(VANRIDE_NAMED(G, ParkingpointL5)),
+        at(VANRIDE_NAMED(G, TimelineL5P1)), at(VANRIDE_NAMED(G, SkipBtnL5)), at(VANRIDE_NAMED(G, PasuedPanel)),
+        at(VANRIDE_NAMED(G, Controls)), at(VANRIDE_NAMED(G, ParkingpointL4)), at(VANRIDE_NAMED(G, TimelineL4P1)),
+        at(VANRIDE_NAMED(G, SkipBtnL4)), at(VANRIDE_NAMED(G, TimelineL3P1)), at(VANRIDE_NAMED(G, SkipBtnL2)),
+        at(VANRIDE_NAMED(G, SkipBtnL1)), at(VANRIDE_NAMED(G, BlackPanel)), at(VANRIDE_NAMED(G, CompletePanel)),
+        at(VANRIDE_NAMED(G, ParkingpointL2)), at(VANRIDE_NAMED(G, TimelineL2P1)),
+        at(VANRIDE_NAMED(G, ParkingpointL1)), at(VANRIDE_NAMED(G, TimelineL1P1)),
+        at(VANRIDE_NAMED(G, BlackPanel20s)), at(VANRIDE_NAMED(G, BR_ind4)), at(VANRIDE_NAMED(G, BL_ind4)),
+        at(VANRIDE_NAMED(G, BR_ind3)), at(VANRIDE_NAMED(G, BL_ind3)), at(VANRIDE_NAMED(G, Player4)),
+        at(VANRIDE_NAMED(G, Player3)), at(VANRIDE_NAMED(G, LoadingPanel)), at(VANRIDE_NAMED(G, RGate)),
+        at(VANRIDE_NAMED(G, LGate)), at(VANRIDE_NAMED(G, Startenginbtn)), at(VANRIDE_NAMED(G, Player2)),
+        at(VANRIDE_NAMED(G, Player1)), at(VANRIDE_NAMED(G, FollowCamera)), at(VANRIDE_NAMED(G, LIndBtnOn)),
+        at(VANRIDE_NAMED(G, LIndBtnOff)), at(VANRIDE_NAMED(G, RIndBtnOn)), at(VANRIDE_NAMED(G, RIndBtnOff)),
+        at(VANRIDE_NAMED(G, DoubleIndOnBtn)), at(VANRIDE_NAMED(G, DoubleIndOffBtn)), at(VANRIDE_NAMED(G, BL_ind)),
+        at(VANRIDE_NAMED(G, BR_ind)), at(VANRIDE_NAMED(G, BL_ind2)), at(VANRIDE_NAMED(G, BR_ind2)),
+        at(VANRIDE_NAMED(G, MainMenuMusic)), at(VANRIDE_NAMED(G, indicatorSound)),
+        at(VANRIDE_NAMED(G, PassengersSittinginBus)), at(VANRIDE_NAMED(G, Bus2)), at(VANRIDE_NAMED(G, Bus3)),
+        at(VANRIDE_NAMED(G, Bus4)), at(VANRIDE_NAMED(G, Bus5)), at(VANRIDE_NAMED(G, Players)),
+        at(VANRIDE_NAMED(G, Selected_PassengerPlayer1)), at(VANRIDE_NAMED(G, Selected_PassengerPlayer2)),
+        at(VANRIDE_NAMED(G, Selected_PassengerPlayer3)), at(VANRIDE_NAMED(G, Selected_PassengerPlayer4)),
+        at(VANRIDE_NAMED(G, Selected_DriverPlayer1)), at(VANRIDE_NAMED(G, Selected_DriverPlayer2)),
+        at(VANRIDE_NAMED(G, Selected_DriverPlayer3)), at(VANRIDE_NAMED(G, Selected_DriverPlayer4)),
+        at(VANRIDE_NAMED(G, Player1_MatBtn)), at(VANRIDE_NAMED(G, Player2_MatBtn)),
+        at(VANRIDE_NAMED(G, Player3_MatBtn)), at(VANRIDE_NAMED(G, Player4_MatBtn)), at(VANRIDE_NAMED(G, Wiper_Bus)),
+        at(VANRIDE_NAMED(G, CameraPlayer)), at(VANRIDE_NAMED(G, Levels)), at(VANRIDE_NAMED(G, Lev1PlayerPos)),
+        at(VANRIDE_NAMED(G, PickCamera)), at(VANRIDE_NAMED(G, BusGates)), at(VANRIDE_NAMED(G, MissionScore)),
+        at(VANRIDE_NAMED(G, vehicleSettings)), at(VANRIDE_NAMED(G, AD_Pannel)), at(VANRIDE_NAMED(G, Instruction_Bg)),
+        at(VANRIDE_NAMED(G, Bg_Music))};
+    std::vector<Bound> bound;
+    for (const auto& f : spec.fields) bound.push_back({f.name, f.member(&gm)});
+    EXPECT_EQ(bound, expected);
 
     auto field = [&](const std::string& name) -> const FieldSpec& {
         return *std::find_if(spec.fields.begin(), spec.fields.end(), [&](const FieldSpec& f) { return f.name == name; });

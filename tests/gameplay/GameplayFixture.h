@@ -143,7 +143,7 @@ protected:
         SceneObject& owner = w.object("GameManager");
         GameManager& m = owner.add<GameManager>();
         gm = &m;
-        for (const auto& [name, active, field] : savedObjects()) m.*field = &w.object(name, nullptr, active);
+        for (const auto& [name, field, active] : savedObjects()) m.*field = &w.object(name, nullptr, active);
         m.LGate = &lGate;
         m.RGate = &rGate;
         m.Player1 = rigs[0];
@@ -226,32 +226,32 @@ protected:
 
 private:
     struct Saved {
-        const char* name;
-        bool active;
+        const char* name;  // the saved object is named as the field
         SceneObject* GameManager::*field;
+        bool active;
     };
     static std::vector<Saved> savedObjects() {
         using G = GameManager;
         return {
-            {"MusicOnBtnL2", false, &G::MusicOnBtnL2},   {"MusicOnBtn", true, &G::MusicOnBtn},
-            {"ParkingpointL5", false, &G::ParkingpointL5}, {"TimelineL5P1", true, &G::TimelineL5P1},
-            {"SkipBtnL5", false, &G::SkipBtnL5},         {"PasuedPanel", false, &G::PasuedPanel},
-            {"Controls", true, &G::Controls},            {"ParkingpointL4", false, &G::ParkingpointL4},
-            {"TimelineL4P1", true, &G::TimelineL4P1},    {"SkipBtnL4", false, &G::SkipBtnL4},
-            {"TimelineL3P1", true, &G::TimelineL3P1},    {"SkipBtnL2", false, &G::SkipBtnL2},
-            {"SkipBtnL1", false, &G::SkipBtnL1},         {"BlackPanel", true, &G::BlackPanel},
-            {"CompletePanel", false, &G::CompletePanel}, {"ParkingpointL2", false, &G::ParkingpointL2},
-            {"TimelineL2P1", true, &G::TimelineL2P1},    {"ParkingpointL1", false, &G::ParkingpointL1},
-            {"TimelineL1P1", true, &G::TimelineL1P1},    {"BlackPanel20s", false, &G::BlackPanel20s},
-            {"BR_ind4", false, &G::BR_ind4},             {"BL_ind4", false, &G::BL_ind4},
-            {"BR_ind3", false, &G::BR_ind3},             {"BL_ind3", false, &G::BL_ind3},
-            {"LoadingPanel", false, &G::LoadingPanel},   {"Startenginbtn", false, &G::Startenginbtn},
-            {"LIndBtnOn", true, &G::LIndBtnOn},          {"LIndBtnOff", false, &G::LIndBtnOff},
-            {"RIndBtnOn", true, &G::RIndBtnOn},          {"RIndBtnOff", false, &G::RIndBtnOff},
-            {"DoubleIndOnBtn", true, &G::DoubleIndOnBtn}, {"DoubleIndOffBtn", false, &G::DoubleIndOffBtn},
-            {"BL_ind", false, &G::BL_ind},               {"BR_ind", false, &G::BR_ind},
-            {"BL_ind2", false, &G::BL_ind2},             {"BR_ind2", false, &G::BR_ind2},
-            {"AD_Pannel", false, &G::AD_Pannel},         {"Instruction_Bg", true, &G::Instruction_Bg},
+            {VANRIDE_NAMED(G, MusicOnBtnL2), false},   {VANRIDE_NAMED(G, MusicOnBtn), true},
+            {VANRIDE_NAMED(G, ParkingpointL5), false}, {VANRIDE_NAMED(G, TimelineL5P1), true},
+            {VANRIDE_NAMED(G, SkipBtnL5), false},         {VANRIDE_NAMED(G, PasuedPanel), false},
+            {VANRIDE_NAMED(G, Controls), true},            {VANRIDE_NAMED(G, ParkingpointL4), false},
+            {VANRIDE_NAMED(G, TimelineL4P1), true},    {VANRIDE_NAMED(G, SkipBtnL4), false},
+            {VANRIDE_NAMED(G, TimelineL3P1), true},    {VANRIDE_NAMED(G, SkipBtnL2), false},
+            {VANRIDE_NAMED(G, SkipBtnL1), false},         {VANRIDE_NAMED(G, BlackPanel), true},
+            {VANRIDE_NAMED(G, CompletePanel), false}, {VANRIDE_NAMED(G, ParkingpointL2), false},
+            {VANRIDE_NAMED(G, TimelineL2P1), true},    {VANRIDE_NAMED(G, ParkingpointL1), false},
+            {VANRIDE_NAMED(G, TimelineL1P1), true},    {VANRIDE_NAMED(G, BlackPanel20s), false},
+            {VANRIDE_NAMED(G, BR_ind4), false},             {VANRIDE_NAMED(G, BL_ind4), false},
+            {VANRIDE_NAMED(G, BR_ind3), false},             {VANRIDE_NAMED(G, BL_ind3), false},
+            {VANRIDE_NAMED(G, LoadingPanel), false},   {VANRIDE_NAMED(G, Startenginbtn), false},
+            {VANRIDE_NAMED(G, LIndBtnOn), true},          {VANRIDE_NAMED(G, LIndBtnOff), false},
+            {VANRIDE_NAMED(G, RIndBtnOn), true},          {VANRIDE_NAMED(G, RIndBtnOff), false},
+            {VANRIDE_NAMED(G, DoubleIndOnBtn), true}, {VANRIDE_NAMED(G, DoubleIndOffBtn), false},
+            {VANRIDE_NAMED(G, BL_ind), false},               {VANRIDE_NAMED(G, BR_ind), false},
+            {VANRIDE_NAMED(G, BL_ind2), false},             {VANRIDE_NAMED(G, BR_ind2), false},
+            {VANRIDE_NAMED(G, AD_Pannel), false},         {VANRIDE_NAMED(G, Instruction_Bg), true},
         };
     }
 };
