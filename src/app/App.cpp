@@ -21,6 +21,8 @@
 #include "menu/MainMenu.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "render/AdOverlay.h"
+#include "render/WindowFrontEnd.h"
 
 #ifndef VANRIDE_CONTENT_DIR
 #define VANRIDE_CONTENT_DIR "content"
@@ -145,14 +147,15 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (line.adsPresent) {
         SimulatedAdService::Settings settings;
         settings.offline = line.offline;
+        // In the window a full-screen advert stays up long enough to be seen,
+        // closed, or watched to its reward.
+        if (!line.headless) settings.advertSeconds = AdOverlay::kAdvertSeconds;
         ads = std::make_unique<SimulatedAdService>(settings);
         AdService::setInstance(ads.get());
     }
     struct AdsGuard {
         ~AdsGuard() { AdService::setInstance(nullptr); }
     } adsGuard;
-
-    if (!line.headless) err << "vanride: no window front end yet; running headless\n";
 
     int code = 0;
     {
@@ -172,6 +175,25 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             err << "vanride: the first scene could not be loaded from " << content.string() << '\n';
             return 1;
         }
+        if (!line.headless) {
+            WindowRun run;
+            run.window.width = line.windowWidth;
+            run.window.height = line.windowHeight;
+            run.window.fullscreen = line.fullscreen;
+            run.window.contentDir = content;
+            run.window.driver = line.renderer == CommandLine::Renderer::OpenGL     ? WindowOptions::Driver::OpenGL
+                                : line.renderer == CommandLine::Renderer::Software ? WindowOptions::Driver::Software
+                                                                                   : WindowOptions::Driver::Auto;
+            run.seconds = line.seconds;
+            if (line.screenshot) run.screenshot = *line.screenshot;
+            run.demoDrive = line.demoDrive;
+            std::string error;
+            code = runWindowed(engine, ads.get(), run, [] { return stopRequested.load(); }, error);
+            if (code != 0) {
+                err << "vanride: " << error << '\n';
+                return code;
+            }
+        } else {
         const double frame = engine.options().frameSeconds;
         // Without a time limit the headless game keeps the pace of the wall clock.
         const bool paced = !line.seconds;
@@ -187,6 +209,7 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             }
         }
         if (device.quitRequested()) Log::info("Quit");
+        }
     }
     if (!store->save()) code = 1;
     return code;

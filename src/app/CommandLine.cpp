@@ -94,10 +94,38 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string_view>& args
             auto n = number<int>(value);
             if (!n || *n < 0 || *n > 4) return fail(fmt::format("--level: '{}' is not a level from 0 to 4", value));
             line.level = *n;
+        } else if (arg == "--window") {
+            if (!needValue()) return fail("option --window needs a size WIDTHxHEIGHT");
+            const auto x = value.find('x');
+            auto w = x == std::string_view::npos ? std::nullopt : number<int>(value.substr(0, x));
+            auto h = x == std::string_view::npos ? std::nullopt : number<int>(value.substr(x + 1));
+            if (!w || !h || *w < 320 || *h < 240 || *w > 7680 || *h > 4320)
+                return fail(fmt::format("--window: '{}' is not a size from 320x240 to 7680x4320", value));
+            line.windowWidth = *w;
+            line.windowHeight = *h;
+        } else if (arg == "--fullscreen") {
+            if (!noValue()) return fail("option --fullscreen takes no value");
+            line.fullscreen = true;
+        } else if (arg == "--renderer") {
+            if (!needValue()) return fail("option --renderer needs 'opengl' or 'software'");
+            if (value == "opengl")
+                line.renderer = Renderer::OpenGL;
+            else if (value == "software")
+                line.renderer = Renderer::Software;
+            else
+                return fail(fmt::format("--renderer: '{}' is neither 'opengl' nor 'software'", value));
+        } else if (arg == "--screenshot") {
+            if (!needValue() || value.empty()) return fail("option --screenshot needs a file path");
+            line.screenshot = std::string(value);
+        } else if (arg == "--demo-drive") {
+            if (!noValue()) return fail("option --demo-drive takes no value");
+            line.demoDrive = true;
         } else {
             return fail(fmt::format("unknown option '{}'", args[i]));
         }
     }
+    if (line.screenshot && !line.seconds) return fail("option --screenshot needs --seconds: the frame to save is the last");
+    if (line.screenshot && line.headless) return fail("option --screenshot needs the window, not --headless");
     return {line, {}};
 }
 
@@ -125,6 +153,13 @@ Options:
   --scene NAME        start in the scene NAME (e.g. GamePlay) instead of the
                       boot scene
   --level N           the place in the level list to play, 0 to 4 (default 0)
+  --window WxH        the window's size in pixels (default 1280x720)
+  --fullscreen        fill the screen
+  --renderer opengl|software
+                      draw with OpenGL or with the software renderer
+                      (default: OpenGL, else the software renderer)
+  --screenshot PATH   with --seconds: save the last frame as PNG and quit
+  --demo-drive        hold the throttle down whenever the van can be driven
   --version           print the version and exit
   -h, --help          print this help and exit
 )";

@@ -23,6 +23,14 @@ struct CommandLine {
     std::optional<std::string> scene;  // start here instead of the boot scene
     std::optional<int> level;          // the level list's place to open (0 to 4)
 
+    // The window.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool fullscreen = false;
+    enum class Renderer { Auto, OpenGL, Software } renderer = Renderer::Auto;
+    std::optional<std::string> screenshot;  // PNG of the last frame, with --seconds
+    bool demoDrive = false;
+
     // Either the parsed line or the one-line reason it is wrong.
     struct Result;
     static Result parse(const std::vector<std::string_view>& args);

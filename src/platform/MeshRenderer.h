@@ -7,13 +7,20 @@
 
 #include "platform/Component.h"
 #include "platform/Material.h"
+#include "platform/Math.h"
 
 namespace vanride {
 
-// A drawn mesh with one material per slot.
+// A drawn mesh with one material per slot. `mesh` names a primitive,
+// "box", "cylinder", "sphere", "cone" or "plane", centred on the object and
+// stretched to `size` metres (x, y, z; a cylinder or cone stands along y, a
+// plane lies flat), or an OBJ file of the content folder ("meshes/van.obj"),
+// scaled by `size`. An empty mesh draws nothing.
 class MeshRenderer : public Component {
 public:
     std::string mesh;
+    Vec3 size{1, 1, 1};
+    bool castShadows = false;
     std::vector<const Material*> materials;
 
     // Per-slot overrides that leave the shared material untouched.

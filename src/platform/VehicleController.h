@@ -15,6 +15,7 @@ public:
     bool engineRunning = false;
     float throttle = 0;  // -1 .. 1, from the driving controls
     float steering = 0;  // -1 .. 1
+    float brake = 0;     // 0 .. 1
 
     void startEngine() { engineRunning = true; }
     void killEngine() { engineRunning = false; throttle = 0; }

@@ -14,12 +14,14 @@
 #include "platform/InputField.h"
 #include "platform/Light.h"
 #include "platform/MeshRenderer.h"
+#include "platform/ParticleEmitter.h"
 #include "platform/PathFollower.h"
 #include "platform/RigidBody.h"
 #include "platform/RouteMover.h"
 #include "platform/Slider.h"
 #include "platform/TextLabel.h"
 #include "platform/TriggerVolume.h"
+#include "platform/UiRect.h"
 #include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
@@ -73,6 +75,14 @@ void addBuiltinComponents(Catalog& catalog) {
     addBuiltin<MeshRenderer>(catalog, "MeshRenderer", [](Describe<MeshRenderer>& d) {
         d.field("mesh", &MeshRenderer::mesh);
         d.field("materials", &MeshRenderer::materials);
+        d.field("size", &MeshRenderer::size);
+        d.field("castShadows", &MeshRenderer::castShadows);
+    });
+    addBuiltin<ParticleEmitter>(catalog, "ParticleEmitter", [](Describe<ParticleEmitter>& d) {
+        d.field("kind", &ParticleEmitter::kind);
+        d.field("rate", &ParticleEmitter::rate);
+        d.field("area", &ParticleEmitter::area);
+        d.field("color", &ParticleEmitter::color);
     });
     addBuiltin<RigidBody>(catalog, "RigidBody", [](Describe<RigidBody>& d) {
         d.field("mass", &RigidBody::mass);
@@ -88,6 +98,7 @@ void addBuiltinComponents(Catalog& catalog) {
         d.field("engineRunning", &VehicleController::engineRunning);
         d.field("throttle", &VehicleController::throttle);
         d.field("steering", &VehicleController::steering);
+        d.field("brake", &VehicleController::brake);
     });
     addBuiltin<VehicleCamera>(catalog, "VehicleCamera", [](Describe<VehicleCamera>& d) {
         d.field("target", &VehicleCamera::target);
@@ -131,6 +142,12 @@ void addBuiltinComponents(Catalog& catalog) {
         d.field("text", &InputField::text);
         d.field("characterLimit", &InputField::characterLimit);
         d.event("onEndEdit", &InputField::addEndEditHandler);
+    });
+    addBuiltin<UiRect>(catalog, "UiRect", [](Describe<UiRect>& d) {
+        d.field("anchor", &UiRect::anchor);
+        d.field("pivot", &UiRect::pivot);
+        d.field("offset", &UiRect::offset);
+        d.field("size", &UiRect::size);
     });
     addBuiltin<Image>(catalog, "Image", [](Describe<Image>& d) {
         d.field("sprite", &Image::sprite);

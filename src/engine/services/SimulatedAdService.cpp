@@ -86,7 +86,7 @@ bool SimulatedAdService::mayShow(const std::string& what) {
 void SimulatedAdService::start(bool rewarded, std::function<void()> onReward) {
     const double seconds = settings_.advertSeconds > 0 ? settings_.advertSeconds : 0.0;
     const std::uint64_t id = nextAdvertId_++;
-    advert_ = Advert{id, rewarded, std::move(onReward), Time::time() + seconds, sceneGeneration()};
+    advert_ = Advert{id, rewarded, std::move(onReward), Time::time() + seconds, sceneGeneration(), Time::time()};
     if (seconds == 0.0) {
         // If the scene unloads before the frame ends this is dropped, and
         // update() or the next request ends the advert instead.

@@ -55,6 +55,9 @@ public:
     bool showingRewarded() const { return advert_ && advert_->rewarded; }
     // Banner slots on screen, in ascending order.
     std::vector<int> visibleBanners() const { return banners_; }
+    // Game time the advert on screen went up and will end (0 when none).
+    double advertStartedAt() const { return advert_ ? advert_->startedAt : 0; }
+    double advertEndsAt() const { return advert_ ? advert_->endsAt : 0; }
     // The player closed the advert on screen: a rewarded advert gives nothing.
     void closeAdvertEarly();
 
@@ -69,6 +72,7 @@ private:
         std::function<void()> onReward;
         double endsAt;
         std::uint64_t sceneGeneration;
+        double startedAt;
     };
 
     // Logs why nothing is shown and returns false when offline or unfilled.

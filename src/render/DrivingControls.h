@@ -1,0 +1,73 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "render/UiLayout.h"
+
+namespace vanride {
+
+class Scene;
+
+// The van's controls at a desk: keys (arrows and WASD, space to brake) and
+// the on-screen driving buttons held with the mouse, turned into throttle,
+// steering and brake for the van. The steering mode of the settings decides
+// how steering feels:
+//   0  buttons: left / right steer at full lock while held, straight when let go
+//   1  tilt: the mouse's place across the window is the tilt of the device
+//   2  wheel: keys turn the on-screen wheel gradually and it self-centres;
+//      the wheel can be dragged round with the mouse
+class DrivingControls {
+public:
+    enum Key { Accelerate, Reverse, Left, Right, Brake, KeyCount };
+
+    struct Output {
+        float throttle = 0;  // -1 .. 1
+        float steering = 0;  // -1 .. 1
+        float brake = 0;     // 0 .. 1
+    };
+
+    // The on-screen buttons, in window pixels, for a window of this size.
+    struct Pads {
+        Rect left, right, accelerate, brake, wheel;
+    };
+    static Pads padsFor(const Canvas& canvas);
+
+    void setKey(Key key, bool down) { keys_[static_cast<std::size_t>(key)] = down; }
+    bool key(Key key) const { return keys_[static_cast<std::size_t>(key)]; }
+    // The mouse: where it is and whether its button is held.
+    void setPointer(float x, float y, bool held);
+    void setCanvas(const Canvas& canvas);
+    const Pads& pads() const { return pads_; }
+
+    // Advances by `dt` seconds of real time and gives this frame's values.
+    Output update(double dt, int steeringMode);
+    // Lets go of everything (a pause, a scene change).
+    void release();
+
+    float wheel() const { return wheel_; }  // current steering of the wheel mode, -1 .. 1
+    bool padHeld(const Rect& pad) const { return held_ && pad.contains(x_, y_); }
+
+private:
+    std::array<bool, KeyCount> keys_{};
+    Canvas canvas_;
+    Pads pads_ = padsFor(Canvas{});
+    float x_ = -1, y_ = -1;
+    bool held_ = false;
+    bool draggingWheel_ = false;
+    float wheel_ = 0;
+};
+
+// The keys that press a button of the scene, as a table the input reads:
+// the first of the listed buttons that is on screen and usable is pressed.
+struct ButtonKey {
+    char key;  // upper-case letter, or 27 for Esc
+    std::vector<std::string_view> buttons;  // object paths from the scene root
+};
+const std::vector<ButtonKey>& buttonKeys();
+
+// Presses the button a key stands for; false when none of its buttons can be used.
+bool pressButtonForKey(Scene& scene, char key);
+
+}  // namespace vanride

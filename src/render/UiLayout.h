@@ -1,0 +1,58 @@
+#pragma once
+
+#include <vector>
+
+#include "platform/SceneObject.h"
+
+namespace vanride {
+
+class Button;
+class Image;
+class InputField;
+class Slider;
+class TextLabel;
+
+// A rectangle in window pixels (x right, y down).
+struct Rect {
+    float x = 0, y = 0, w = 0, h = 0;
+    bool contains(float px, float py) const { return px >= x && py >= y && px < x + w && py < y + h; }
+    float centreX() const { return x + w / 2; }
+    float centreY() const { return y + h / 2; }
+    friend bool operator==(const Rect&, const Rect&) = default;
+};
+
+// The reference canvas that widgets are laid out on, scaled uniformly to fit
+// the window; the canvas grows along the longer side so that widgets
+// anchored to an edge stay on that edge.
+struct Canvas {
+    static constexpr float kReferenceWidth = 1280;
+    static constexpr float kReferenceHeight = 720;
+    float windowWidth = kReferenceWidth;
+    float windowHeight = kReferenceHeight;
+
+    float scale() const;
+    float width() const { return windowWidth / scale(); }    // in canvas units
+    float height() const { return windowHeight / scale(); }  // in canvas units
+};
+
+// One widget object on screen with the widget components it carries.
+struct WidgetBox {
+    SceneObject* object = nullptr;
+    Rect rect;  // window pixels
+    Image* image = nullptr;
+    TextLabel* label = nullptr;
+    Button* button = nullptr;
+    Slider* slider = nullptr;
+    InputField* input = nullptr;
+};
+
+// Every object active in the scene that carries a widget or a UiRect, in
+// drawing order: parents before their children, siblings in their order.
+std::vector<WidgetBox> layoutWidgets(const std::vector<SceneObject*>& roots, const Canvas& canvas);
+
+// The topmost widget under a point that takes the pointer: a button, a
+// slider, an input field, or an image that is not see-through (which then
+// blocks what lies below it). Null when the point hits nothing.
+const WidgetBox* widgetAt(const std::vector<WidgetBox>& boxes, float x, float y);
+
+}  // namespace vanride

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "render/DeskVehicles.h"
+#include "render/DrivingControls.h"
+#include "render/UiInput.h"
+#include "render/Window.h"
+
+namespace vanride {
+
+class Engine;
+class SimulatedAdService;
+
+// The game in a window: each frame it takes the player's input (widgets,
+// the ad overlay, driving keys and buttons, button keys), runs one engine
+// frame whose draw step draws the window, and moves the van.
+class WindowFrontEnd {
+public:
+    // Hooks into `engine` (its draw step and a fixed step); `ads` may be null.
+    WindowFrontEnd(Engine& engine, Window& window, SimulatedAdService* ads);
+    ~WindowFrontEnd();
+    WindowFrontEnd(const WindowFrontEnd&) = delete;
+    WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
+
+    // One frame of `dt` seconds; false once the window is closed.
+    bool frame(double dt);
+
+    // Handles one input event now (the tests feed events this way too).
+    void handle(const InputEvent& event);
+
+    // Whether the player is driving: the van of the scene's registry is out
+    // and its follow camera shows it, and the driving controls are on screen.
+    bool driving() const;
+    // Holds the throttle down while driving (a hands-free demo run).
+    void setDemoDrive(bool on) { demoDrive_ = on; }
+
+    Window& window() { return window_; }
+    UiInput& ui() { return ui_; }
+    DrivingControls& controls() { return controls_; }
+    const DeskVehicles& vehicles() const { return vehicles_; }
+
+private:
+    void applyDriving(double dt);
+
+    Engine& engine_;
+    Window& window_;
+    SimulatedAdService* ads_;
+    UiInput ui_;
+    DrivingControls controls_;
+    DeskVehicles vehicles_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::uint64_t generation_ = ~std::uint64_t{0};
+    bool demoDrive_ = false;
+    bool pointerHeld_ = false;
+    bool pointerOnWidget_ = false;
+};
+
+// The app's loop in a window. Real time paces the game; with `seconds` it
+// stops after that much game time, saving the last frame to `screenshot`
+// when one is given. Returns the exit code.
+struct WindowRun {
+    WindowOptions window;
+    std::optional<double> seconds;
+    std::optional<std::filesystem::path> screenshot;
+    bool demoDrive = false;
+};
+int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, const std::function<bool()>& stopRequested,
+                std::string& error);
+
+}  // namespace vanride
