@@ -84,12 +84,13 @@ std::unique_ptr<FontAtlas> FontAtlas::open(video::IVideoDriver& driver, const st
     return atlas;
 }
 
-FontAtlas::Size& FontAtlas::size(int pixels) {
+FontAtlas::Size& FontAtlas::size(int pixels, std::uint32_t rgba) {
     pixels = std::clamp(pixels, 4, 256);
-    auto [it, fresh] = sizes_.try_emplace(pixels);
+    auto [it, fresh] = sizes_.try_emplace({pixels, rgba});
     Size& s = it->second;
     if (fresh) {
         s.pixels = pixels;
+        s.rgba = rgba;
         s.atlasSize = pixels <= 24 ? 256 : pixels <= 64 ? 1024 : 2048;
         s.image = driver_->createImage(video::ECF_A8R8G8B8, core::dimension2du(static_cast<u32>(s.atlasSize),
                                                                               static_cast<u32>(s.atlasSize)));
@@ -124,9 +125,9 @@ const FontAtlas::Glyph& FontAtlas::glyph(Size& s, char32_t c) {
             g.y = s.penY;
             for (int y = 0; y < g.h; ++y)
                 for (int x = 0; x < g.w; ++x) {
-                    const unsigned char a = bm.buffer[y * bm.pitch + x];
+                    const u32 a = bm.buffer[y * bm.pitch + x] * (s.rgba >> 24) / 255;
                     s.image->setPixel(static_cast<u32>(g.x + x), static_cast<u32>(g.y + y),
-                                      video::SColor(a, 255, 255, 255));
+                                      video::SColor(a, (s.rgba >> 16) & 0xff, (s.rgba >> 8) & 0xff, s.rgba & 0xff));
                 }
             s.penX += g.w + 1;
             s.rowHeight = std::max(s.rowHeight, g.h);
@@ -187,7 +188,10 @@ std::vector<std::string> FontAtlas::wrap(std::string_view text, int pixelSize, f
 
 void FontAtlas::draw(std::string_view text, int pixelSize, const Rect& box, Color color, Align align) {
     if (text.empty() || color.a <= 0) return;
-    Size& s = size(pixelSize);
+    auto channel = [](float v) { return static_cast<u32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    const std::uint32_t baked =
+        bake_ ? (channel(color.a) << 24 | channel(color.r) << 16 | channel(color.g) << 8 | channel(color.b)) : 0xffffffff;
+    Size& s = size(pixelSize, baked);
     const auto lines = wrap(text, s.pixels, box.w);
     // Rasterise every glyph first, so one upload serves the whole text.
     for (const auto& line : lines)
@@ -195,8 +199,8 @@ void FontAtlas::draw(std::string_view text, int pixelSize, const Rect& box, Colo
     upload(s);
     if (!s.texture) return;
 
-    auto channel = [](float v) { return static_cast<u32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    const video::SColor tint(channel(color.a), channel(color.r), channel(color.g), channel(color.b));
+    const video::SColor tint = bake_ ? video::SColor(255, 255, 255, 255)
+                                     : video::SColor(channel(color.a), channel(color.r), channel(color.g), channel(color.b));
     const video::SColor tints[4] = {tint, tint, tint, tint};
     const float total = static_cast<float>(s.lineHeight) * static_cast<float>(lines.size());
     float baseline = std::round(box.y + (box.h - total) / 2 + static_cast<float>(s.ascender));

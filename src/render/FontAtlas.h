@@ -38,6 +38,9 @@ public:
     int lineHeight(int pixelSize);
 
     std::size_t atlasCount() const { return sizes_.size(); }
+    // Irrlicht's software renderer draws images without their tint, so
+    // there each colour gets atlases of its own with the colour baked in.
+    void bakeColours(bool on) { bake_ = on; }
 
 private:
     struct Impl;
@@ -57,15 +60,17 @@ private:
         int penX = 1, penY = 1, rowHeight = 0;
         bool dirty = false;
         int ascender = 0, lineHeight = 0;
+        std::uint32_t rgba = 0xffffffff;  // the colour of the glyphs' pixels
     };
-    Size& size(int pixels);
+    Size& size(int pixels, std::uint32_t rgba = 0xffffffff);
     const Glyph& glyph(Size& size, char32_t c);
     void upload(Size& size);
     std::vector<std::string> wrap(std::string_view text, int pixelSize, float maxWidth);
 
     std::unique_ptr<Impl> impl_;
     irr::video::IVideoDriver* driver_ = nullptr;
-    std::map<int, Size> sizes_;
+    std::map<std::pair<int, std::uint32_t>, Size> sizes_;
+    bool bake_ = false;
     int uploads_ = 0;
 };
 

@@ -29,6 +29,27 @@ IrrlichtDevice* openIrrDevice(bool software, int width, int height, bool fullscr
     return createDeviceEx(p);
 }
 
+bool readImageFile(const std::string& file, int& width, int& height, std::vector<std::uint32_t>& pixels) {
+    SIrrlichtCreationParameters p;
+    p.DriverType = video::EDT_NULL;
+    p.LoggingLevel = ELL_NONE;
+    IrrlichtDevice* device = createDeviceEx(p);
+    if (!device) return false;
+    video::IImage* img = device->getVideoDriver()->createImageFromFile(file.c_str());
+    bool ok = img != nullptr;
+    if (img) {
+        const auto size = img->getDimension();
+        width = static_cast<int>(size.Width);
+        height = static_cast<int>(size.Height);
+        pixels.resize(static_cast<std::size_t>(size.Width) * size.Height);
+        for (u32 y = 0; y < size.Height; ++y)
+            for (u32 x = 0; x < size.Width; ++x) pixels[static_cast<std::size_t>(y) * size.Width + x] = img->getPixel(x, y).color;
+        img->drop();
+    }
+    device->drop();
+    return ok;
+}
+
 IrrScene::IrrScene(IrrlichtDevice& device, bool stencilShadows)
     : device_(device), smgr_(device.getSceneManager()), stencil_(stencilShadows) {
     smgr_->setShadowColor(video::SColor(110, 0, 0, 0));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace irr {
 class IrrlichtDevice;
@@ -36,6 +37,10 @@ struct IrrRgba {
 // otherwise OpenGL. Null when the window cannot be had.
 irr::IrrlichtDevice* openIrrDevice(bool software, int width, int height, bool fullscreen, bool vsync, bool stencil,
                                    irr::IEventReceiver* receiver);
+
+// Reads a PNG (or any image Irrlicht knows) into 0xAARRGGBB pixels, row by
+// row from the top; false when it cannot be read.
+bool readImageFile(const std::string& file, int& width, int& height, std::vector<std::uint32_t>& pixels);
 
 class IrrScene {
 public:

@@ -29,7 +29,38 @@ Rect place(const UiRect* r, const Rect& parent) {
     return {ax - w * r->pivot.x, ay - h * r->pivot.y, w, h};
 }
 
-void visit(SceneObject& o, const Rect& parent, float scale, std::vector<WidgetBox>& out) {
+// Widgets that the content gives no UiRect: a panel (an image alone, or no
+// widget) fills its parent; buttons, labels, sliders and fields stand in a
+// centred column of rows, in their order among their siblings, so that a
+// screen without a layout is still usable.
+constexpr float kRowWidth = 360, kRowHeight = 60, kRowGap = 14;
+
+bool flows(const SceneObject& o) {
+    if (o.get<UiRect>()) return false;
+    return o.get<Button>() || o.get<TextLabel>() || o.get<Slider>() || o.get<InputField>();
+}
+
+void visit(SceneObject& o, const Rect& parent, float scale, std::vector<WidgetBox>& out, const Rect* row = nullptr);
+
+void visitChildren(SceneObject& o, const Rect& mine, float scale, std::vector<WidgetBox>& out) {
+    std::size_t rows = 0;
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        if (o.child(i)->activeInHierarchy() && flows(*o.child(i))) ++rows;
+    const float total = static_cast<float>(rows) * kRowHeight + static_cast<float>(rows > 0 ? rows - 1 : 0) * kRowGap;
+    float y = mine.y + (mine.h - total) / 2;
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        SceneObject& c = *o.child(i);
+        if (c.activeInHierarchy() && flows(c)) {
+            const Rect row{mine.x + (mine.w - kRowWidth) / 2, y, kRowWidth, kRowHeight};
+            y += kRowHeight + kRowGap;
+            visit(c, mine, scale, out, &row);
+        } else {
+            visit(c, mine, scale, out);
+        }
+    }
+}
+
+void visit(SceneObject& o, const Rect& parent, float scale, std::vector<WidgetBox>& out, const Rect* row) {
     if (!o.activeInHierarchy()) return;
     WidgetBox box;
     box.object = &o;
@@ -40,12 +71,12 @@ void visit(SceneObject& o, const Rect& parent, float scale, std::vector<WidgetBo
     box.input = enabledOn<InputField>(o);
     const UiRect* rect = o.get<UiRect>();
     const bool widget = box.image || box.label || box.button || box.slider || box.input || rect;
-    Rect mine = widget ? place(rect, parent) : parent;
+    Rect mine = row && !rect ? *row : widget ? place(rect, parent) : parent;
     if (widget) {
         box.rect = {mine.x * scale, mine.y * scale, mine.w * scale, mine.h * scale};
         out.push_back(box);
     }
-    for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i), mine, scale, out);
+    visitChildren(o, mine, scale, out);
 }
 
 }  // namespace

@@ -48,6 +48,8 @@ struct WidgetBox {
 
 // Every object active in the scene that carries a widget or a UiRect, in
 // drawing order: parents before their children, siblings in their order.
+// Without a UiRect, a panel fills its parent and buttons, labels, sliders
+// and input fields stand in a centred column in their parent.
 std::vector<WidgetBox> layoutWidgets(const std::vector<SceneObject*>& roots, const Canvas& canvas);
 
 // The topmost widget under a point that takes the pointer: a button, a

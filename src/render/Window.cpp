@@ -25,6 +25,7 @@
 #include "platform/Log.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEmitter.h"
+#include "platform/RenderSettings.h"
 #include "platform/Slider.h"
 #include "platform/TextLabel.h"
 #include "platform/VehicleCamera.h"
@@ -263,7 +264,7 @@ struct Window::Impl {
         n.seen = true;
         if (!n.node) n.node = graph->addDirectionalLight();
         graph->setVisible(n.node, true);
-        const float k = std::max(0.0f, l.intensity) * 0.8f;
+        const float k = std::max(0.0f, l.intensity) * 0.9f;
         graph->setLight(n.node, IrrRgba{l.color.r * k, l.color.g * k, l.color.b * k, 1}, l.shadows != Shadows::None);
         const Quat q = o.rotation();
         graph->place(n.node, toV3(o.position()), toV3(q.rotate({1, 0, 0})), toV3(q.rotate({0, 1, 0})),
@@ -348,6 +349,19 @@ struct Window::Impl {
             graph->setCamera({0, 5, -12}, {0, 0, 0}, {0, 1, 0}, 0.3f, 1000, 1.047f, aspect);
         }
         graph->setAmbient(toRgba(ambient));
+    }
+
+    // Sky, fog and ambient light come from the scene's render settings,
+    // which the weather changes.
+    void applyRenderSettings() {
+        const RenderSettings& rs = RenderSettings::active();
+        sky = rs.skybox ? rs.skybox->color : kDefaultSky;
+        sky.a = 1;
+        // A floor under the ambient light, so that faces turned from the sun
+        // still show their colour.
+        ambient = {std::max(rs.ambientLight.r, 0.38f), std::max(rs.ambientLight.g, 0.38f),
+                   std::max(rs.ambientLight.b, 0.4f), 1};
+        graph->setFog(rs.fog, toRgba(rs.fogColor), rs.fogDensity);
     }
 
     void drawSky() {
@@ -547,6 +561,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     if (!impl->font) Log::error("Window: " + fontError + "; text is not drawn");
     std::string boldError;
     impl->bold = FontAtlas::open(*impl->driver, options.boldFontFile.string(), boldError);
+    for (FontAtlas* f : {impl->font.get(), impl->bold.get()})
+        if (f) f->bakeColours(impl->softwareDriver);
     impl->resetScene();
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
@@ -578,6 +594,7 @@ void Window::draw(Scene* scene, std::uint64_t generation, const Extras& extras) 
     const Canvas c = canvas();
     w.driver->beginScene(true, true, toColor(w.sky));
     if (scene) {
+        w.applyRenderSettings();
         w.syncScene(*scene, generation);
         w.drawSky();
         w.graph->drawAll();

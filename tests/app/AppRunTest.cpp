@@ -103,14 +103,22 @@ TEST_F(AppRun, HelpListsTheOptions) {
     auto r = run("--help");
     EXPECT_EQ(r.code, 0);
     for (const char* option : {"--headless", "--seconds", "--prefs", "--print-prefs", "--check-content", "--ads",
-                               "--offline", "--memory-mb", "--help"})
+                               "--offline", "--memory-mb", "--window", "--fullscreen", "--renderer", "--screenshot",
+                               "--help"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
-TEST_F(AppRun, WithoutHeadlessItSaysThereIsNoWindowAndRunsHeadless) {
+TEST_F(AppRun, WithoutADisplayTheWindowSaysSoInOneLineAndTheStoreIsKept) {
+    // The window needs an X display; without one the game says so and stops
+    // cleanly. (The window itself is tested under a virtual display.)
+    const char* display = std::getenv("DISPLAY");
+    const std::string saved = display ? display : "";
+    unsetenv("DISPLAY");
     auto r = run("--seconds 1 --prefs '" + prefs + "'");
-    EXPECT_EQ(r.code, 0) << r.output;
-    EXPECT_NE(r.output.find("no window front end yet; running headless"), std::string::npos);
+    if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+    EXPECT_EQ(r.code, 1) << r.output;
+    EXPECT_NE(r.output.find("vanride: cannot open a window (is there a display?)"), std::string::npos) << r.output;
+    EXPECT_TRUE(std::filesystem::exists(prefs));
 }
 
 TEST_F(AppRun, TheShippedContentChecksClean) {

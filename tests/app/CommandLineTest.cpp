@@ -25,6 +25,23 @@ TEST(CommandLine, ParsesEveryOption) {
     EXPECT_EQ(*r.line->level, 3);
 }
 
+TEST(CommandLine, ParsesTheWindowOptions) {
+    auto r = parse({"--window", "1920x1080", "--fullscreen", "--renderer", "software", "--seconds", "3",
+                    "--screenshot", "/tmp/shot.png", "--demo-drive"});
+    ASSERT_TRUE(r.line) << r.error;
+    EXPECT_EQ(r.line->windowWidth, 1920);
+    EXPECT_EQ(r.line->windowHeight, 1080);
+    EXPECT_TRUE(r.line->fullscreen);
+    EXPECT_EQ(r.line->renderer, CommandLine::Renderer::Software);
+    EXPECT_EQ(*r.line->screenshot, "/tmp/shot.png");
+    EXPECT_TRUE(r.line->demoDrive);
+    r = parse({"--renderer=opengl"});
+    ASSERT_TRUE(r.line) << r.error;
+    EXPECT_EQ(r.line->renderer, CommandLine::Renderer::OpenGL);
+    EXPECT_EQ(r.line->windowWidth, 1280);
+    EXPECT_EQ(r.line->windowHeight, 720);
+}
+
 TEST(CommandLine, DefaultsRunWithAdsInAWindow) {
     auto r = parse({});
     ASSERT_TRUE(r.line);
@@ -64,7 +81,14 @@ INSTANTIATE_TEST_SUITE_P(
                       BadLine{{"--headless=yes"}, "option --headless takes no value"},
                       BadLine{{"--level", "5"}, "--level: '5' is not a level from 0 to 4"},
                       BadLine{{"--level", "-1"}, "--level: '-1' is not a level from 0 to 4"},
-                      BadLine{{"--scene"}, "option --scene needs a scene name"}));
+                      BadLine{{"--scene"}, "option --scene needs a scene name"},
+                      BadLine{{"--window", "big"}, "--window: 'big' is not a size from 320x240 to 7680x4320"},
+                      BadLine{{"--window", "100x100"}, "--window: '100x100' is not a size from 320x240 to 7680x4320"},
+                      BadLine{{"--window", "1280x"}, "--window: '1280x' is not a size from 320x240 to 7680x4320"},
+                      BadLine{{"--renderer", "vulkan"}, "--renderer: 'vulkan' is neither 'opengl' nor 'software'"},
+                      BadLine{{"--screenshot", "a.png"}, "option --screenshot needs --seconds: the frame to save is the last"},
+                      BadLine{{"--headless", "--seconds", "1", "--screenshot", "a.png"},
+                              "option --screenshot needs the window, not --headless"}));
 
 }  // namespace
 }  // namespace vanride

@@ -662,11 +662,12 @@ TEST(ClassRegistryTest, BuiltinComponentsAreRegisteredByClassName) {
     addBuiltinComponents(r);
     for (const char* name : {"AudioSource", "Animator", "ClipAnimation", "Camera", "Light", "MeshRenderer", "RigidBody",
                              "VehicleController", "VehicleCamera", "VehicleRegistry", "PathFollower", "RouteMover",
-                             "TriggerVolume", "Cutscene", "TextLabel", "Button", "Slider", "InputField", "Image"}) {
+                             "TriggerVolume", "Cutscene", "TextLabel", "Button", "Slider", "InputField", "Image",
+                             "UiRect", "ParticleEmitter"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(r.find(name), nullptr);
     }
-    EXPECT_EQ(r.size(), 19u);
+    EXPECT_EQ(r.size(), 21u);
 }
 
 }  // namespace

@@ -1,0 +1,108 @@
+#include <gtest/gtest.h>
+
+#include "platform/Button.h"
+#include "platform/Image.h"
+#include "platform/UiRect.h"
+#include "render/UiLayout.h"
+#include "support/TestWorld.h"
+
+namespace vanride {
+namespace {
+
+UiRect& rectOn(SceneObject& o, Vec3 anchor, Vec3 pivot, Vec3 offset, Vec3 size) {
+    auto& r = o.add<UiRect>();
+    r.anchor = anchor;
+    r.pivot = pivot;
+    r.offset = offset;
+    r.size = size;
+    return r;
+}
+
+const WidgetBox* boxOf(const std::vector<WidgetBox>& boxes, const SceneObject& o) {
+    for (const auto& b : boxes)
+        if (b.object == &o) return &b;
+    return nullptr;
+}
+
+TEST(CanvasTest, ScalesUniformlyAndGrowsAlongTheLongerSide) {
+    struct Case {
+        float w, h, scale, canvasW, canvasH;
+    };
+    for (const Case& c : {Case{1280, 720, 1, 1280, 720}, Case{1920, 1080, 1.5f, 1280, 720},
+                          Case{640, 360, 0.5f, 1280, 720}, Case{2560, 720, 1, 2560, 720},
+                          Case{1280, 1024, 1, 1280, 1024}}) {
+        Canvas canvas{c.w, c.h};
+        EXPECT_FLOAT_EQ(canvas.scale(), c.scale) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(canvas.width(), c.canvasW) << c.w << "x" << c.h;
+        EXPECT_FLOAT_EQ(canvas.height(), c.canvasH) << c.w << "x" << c.h;
+    }
+}
+
+TEST(UiLayoutTest, AnchoredWidgetsFollowTheirEdgeAndScaleWithTheWindow) {
+    test::TestWorld world;
+    auto& ui = world.object("UI");
+    auto& pause = world.object("Pause", &ui);
+    pause.add<Button>();
+    rectOn(pause, {1, 0, 0}, {1, 0, 0}, {-20, 20, 0}, {100, 60, 0});
+    auto& panel = world.object("Panel", &ui);
+    panel.add<Image>();
+    auto& next = world.object("Next", &panel);
+    next.add<Button>();
+    rectOn(next, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {260, 0, 0}, {220, 72, 0});
+
+    auto boxes = layoutWidgets(world.scene().roots(), Canvas{1280, 720});
+    ASSERT_NE(boxOf(boxes, pause), nullptr);
+    EXPECT_EQ(boxOf(boxes, pause)->rect, (Rect{1160, 20, 100, 60}));
+    EXPECT_EQ(boxOf(boxes, panel)->rect, (Rect{0, 0, 1280, 720}));  // no rect: fills its parent
+    EXPECT_EQ(boxOf(boxes, next)->rect, (Rect{790, 324, 220, 72}));
+
+    // Twice the size: everything doubles, the pause button stays in the corner.
+    boxes = layoutWidgets(world.scene().roots(), Canvas{2560, 1440});
+    EXPECT_EQ(boxOf(boxes, pause)->rect, (Rect{2320, 40, 200, 120}));
+    EXPECT_EQ(boxOf(boxes, next)->rect, (Rect{1580, 648, 440, 144}));
+    // A wider window: the corner button stays at the right edge at scale 1.
+    boxes = layoutWidgets(world.scene().roots(), Canvas{1920, 720});
+    EXPECT_EQ(boxOf(boxes, pause)->rect, (Rect{1800, 20, 100, 60}));
+}
+
+TEST(UiLayoutTest, HiddenObjectsAndDisabledWidgetsAreLeftOut) {
+    test::TestWorld world;
+    auto& panel = world.object("Panel", nullptr, false);
+    world.object("Inside", &panel).add<Button>();
+    auto& off = world.object("Off");
+    off.add<Image>().setEnabled(false);
+    auto& plain = world.object("Plain");  // no widget at all
+
+    auto boxes = layoutWidgets(world.scene().roots(), Canvas{});
+    EXPECT_TRUE(boxes.empty());
+    panel.setActive(true);
+    boxes = layoutWidgets(world.scene().roots(), Canvas{});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].object->name(), "Inside");
+    (void)plain;
+}
+
+TEST(UiLayoutTest, AnOpaquePanelBlocksTheButtonsBelowItAndASeeThroughOneDoesNot) {
+    test::TestWorld world;
+    auto& button = world.object("Button");
+    button.add<Button>();
+    rectOn(button, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {}, {200, 100, 0});
+    auto& cover = world.object("Cover");
+    auto& image = cover.add<Image>();
+
+    image.color = {0, 0, 0, 0.8f};
+    auto boxes = layoutWidgets(world.scene().roots(), Canvas{});
+    const WidgetBox* hit = widgetAt(boxes, 640, 360);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->object, &cover);
+
+    image.color = {0, 0, 0, 0};
+    boxes = layoutWidgets(world.scene().roots(), Canvas{});
+    hit = widgetAt(boxes, 640, 360);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_EQ(hit->object, &button);
+    EXPECT_EQ(widgetAt(boxes, 10, 10), nullptr);
+}
+
+}  // namespace
+}  // namespace vanride

@@ -1,0 +1,352 @@
+// The window front end on a virtual X display: real frames drawn by the
+// OpenGL driver (llvmpipe) or the software renderer, saved and looked at.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/GameClasses.h"
+#include "engine/Engine.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/content/Content.h"
+#include "engine/services/SimulatedAdService.h"
+#include "menu/MainMenu.h"
+#include "platform/Button.h"
+#include "platform/Image.h"
+#include "platform/TextLabel.h"
+#include "platform/VehicleController.h"
+#include "platform/VehicleRegistry.h"
+#include "render/DrivingControls.h"
+#include "render/AdOverlay.h"
+#include "render/IrrScene.h"
+#include "render/UiLayout.h"
+#include "render/Window.h"
+#include "render/WindowFrontEnd.h"
+#include "support/TestWorld.h"
+
+namespace vanride {
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+int red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xff); }
+int green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xff); }
+int blue(std::uint32_t c) { return static_cast<int>(c & 0xff); }
+
+// Close to a content colour (0..1 channels) within a few steps of 255.
+bool near(std::uint32_t c, Color want, int tolerance = 14) {
+    auto ch = [](float v) { return static_cast<int>(std::lround(v * 255)); };
+    return std::abs(red(c) - ch(want.r)) <= tolerance && std::abs(green(c) - ch(want.g)) <= tolerance &&
+           std::abs(blue(c) - ch(want.b)) <= tolerance;
+}
+
+// A frame is not blank when it has many colours and they are spread out.
+void expectNotBlank(const Picture& p, const std::string& what) {
+    ASSERT_FALSE(p.pixels.empty()) << what;
+    double sum = 0, sum2 = 0;
+    std::vector<bool> seen(1 << 12);
+    int distinct = 0;
+    for (std::uint32_t c : p.pixels) {
+        const double l = (red(c) + green(c) + blue(c)) / 3.0;
+        sum += l;
+        sum2 += l * l;
+        const std::size_t key = static_cast<std::size_t>((red(c) >> 4) << 8 | (green(c) >> 4) << 4 | (blue(c) >> 4));
+        if (!seen[key]) {
+            seen[key] = true;
+            ++distinct;
+        }
+    }
+    const double n = static_cast<double>(p.pixels.size());
+    const double sd = std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
+    EXPECT_GT(distinct, 8) << what << ": hardly any colours";
+    EXPECT_GT(sd, 8) << what << ": one flat colour";
+}
+
+// Share of pixels that differ by more than a few steps.
+double changed(const Picture& a, const Picture& b) {
+    if (a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 1;
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+        const auto x = a.pixels[i], y = b.pixels[i];
+        if (std::abs(red(x) - red(y)) + std::abs(green(x) - green(y)) + std::abs(blue(x) - blue(y)) > 24) ++n;
+    }
+    return static_cast<double>(n) / static_cast<double>(a.pixels.size());
+}
+
+int countNear(const Picture& p, const Rect& r, Color want, int tolerance = 14) {
+    int n = 0;
+    for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.h) && y < p.height; ++y)
+        for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.w) && x < p.width; ++x)
+            if (x >= 0 && y >= 0 && near(p.at(x, y), want, tolerance)) ++n;
+    return n;
+}
+
+std::string app() {
+    const char* a = std::getenv("VANRIDE_APP");
+    return a ? a : "vanride";
+}
+
+struct Shot {
+    int code = -1;
+    std::string output;
+    Picture picture;
+};
+
+// Runs the game in the window and reads the frame it saved.
+Shot shoot(const std::string& name, const std::string& args) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vanride-window-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto png = dir / (name + ".png");
+    const auto prefs = dir / (name + ".sqlite");
+    std::filesystem::remove(png);
+    std::filesystem::remove(prefs);
+    const std::string command = "'" + app() + "' " + args + " --screenshot '" + png.string() + "' --prefs '" +
+                                prefs.string() + "' 2>&1";
+    Shot shot;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return shot;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) shot.output += buffer;
+    const int status = pclose(pipe);
+    shot.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    readImageFile(png.string(), shot.picture.width, shot.picture.height, shot.picture.pixels);
+    return shot;
+}
+
+// The scene `name` of the shipped content after `seconds`, headless, laid out
+// on a 1280 x 720 window: where its widgets are.
+std::vector<WidgetBox> layoutOf(test::TestWorld& world, ClassRegistry& classes, const char* name, double seconds) {
+    addGameClasses(classes);
+    EXPECT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, world.engine().scenes()));
+    auto index = world.engine().scenes().indexOf(name);
+    EXPECT_TRUE(index && world.engine().scenes().loadNow(*index));
+    world.runFor(seconds);
+    return layoutWidgets(world.scene().roots(), Canvas{1280, 720});
+}
+
+// The first usable button whose colour the content sets, clear of the banner strips.
+const WidgetBox* colouredButton(const std::vector<WidgetBox>& boxes) {
+    for (const auto& b : boxes)
+        if (b.button && b.button->interactable && b.image && b.image->color.a > 0.99f && b.rect.w > 40 &&
+            b.rect.y > 100 && b.rect.y + b.rect.h < 620)
+            return &b;
+    return nullptr;
+}
+
+TEST(WindowScreens, TheSplashIsDrawnWithItsTitle) {
+    for (const char* renderer : {"opengl", "software"}) {
+        SCOPED_TRACE(renderer);
+        Shot s = shoot(std::string("splash-") + renderer, std::string("--seconds 2.5 --renderer ") + renderer);
+        ASSERT_EQ(s.code, 0) << s.output;
+        ASSERT_EQ(s.picture.width, 1280);
+        ASSERT_EQ(s.picture.height, 720);
+        expectNotBlank(s.picture, "splash");
+        // The background's colour at a corner, and the yellow title in the middle.
+        EXPECT_TRUE(near(s.picture.at(20, 700), Color{0.11f, 0.2f, 0.38f})) << std::hex << s.picture.at(20, 700);
+        EXPECT_GT(countNear(s.picture, Rect{340, 240, 600, 160}, Color{1, 0.86f, 0.25f}), 2000);
+        // From 2 s the splash shows banner slot 3: the strip along the top.
+        EXPECT_TRUE(near(s.picture.at(640, 10), Color{0.98f, 0.93f, 0.55f}, 20)) << std::hex << s.picture.at(640, 10);
+    }
+    Shot quiet = shoot("splash-no-ads", "--seconds 2.5 --ads absent");
+    ASSERT_EQ(quiet.code, 0) << quiet.output;
+    EXPECT_TRUE(near(quiet.picture.at(640, 10), Color{0.11f, 0.2f, 0.38f})) << std::hex << quiet.picture.at(640, 10);
+}
+
+TEST(WindowScreens, TheMainMenuShowsItsButtonsWhereTheContentPutsThem) {
+    test::TestWorld world;
+    ClassRegistry classes;
+    const auto boxes = layoutOf(world, classes, "MainMenu", 1.0);
+    const WidgetBox* button = colouredButton(boxes);
+    ASSERT_NE(button, nullptr) << "no coloured button on the menu";
+
+    Shot s = shoot("menu", "--seconds 7.5");
+    ASSERT_EQ(s.code, 0) << s.output;
+    expectNotBlank(s.picture, "menu");
+    const Rect r = button->rect;
+    // Sampled inside the button, clear of its label: the content's colour.
+    for (auto [x, y] : {std::pair{r.x + 6, r.y + 6}, std::pair{r.x + r.w - 7, r.y + r.h - 7}, std::pair{r.x + 6, r.centreY()}})
+        EXPECT_TRUE(near(s.picture.at(static_cast<int>(x), static_cast<int>(y)), button->image->color))
+            << button->object->path() << " at " << x << "," << y << ": " << std::hex << s.picture.at(static_cast<int>(x), static_cast<int>(y));
+    // And just outside it, not.
+    EXPECT_FALSE(near(s.picture.at(static_cast<int>(r.x - 12), static_cast<int>(r.centreY())), button->image->color));
+}
+
+TEST(WindowScreens, ALevelWhileDrivingChangesFromOneSecondToTheNext) {
+    // The third place of the level list has the shortest intro (7 s); the
+    // throttle is held down from then on.
+    Shot a = shoot("drive-9", "--seconds 9 --scene GamePlay --level 1 --demo-drive");
+    Shot b = shoot("drive-10", "--seconds 10 --scene GamePlay --level 1 --demo-drive");
+    ASSERT_EQ(a.code, 0) << a.output;
+    ASSERT_EQ(b.code, 0) << b.output;
+    expectNotBlank(a.picture, "driving at 9 s");
+    expectNotBlank(b.picture, "driving at 10 s");
+    EXPECT_GT(changed(a.picture, b.picture), 0.05) << "the frames a second apart look the same";
+    // The driving buttons are up: the green accelerator at the bottom right.
+    const auto pads = DrivingControls::padsFor(Canvas{1280, 720});
+    EXPECT_GT(countNear(b.picture, pads.accelerate, Color{0.15f, 0.6f, 0.25f}, 60), 0);
+}
+
+// The game in a window inside the test, on fixed frames.
+struct InWindow {
+    test::TestWorld world;
+    ClassRegistry classes;
+    SimulatedAdService ads{[] {
+        SimulatedAdService::Settings s;
+        s.advertSeconds = AdOverlay::kAdvertSeconds;
+        return s;
+    }()};
+    std::unique_ptr<Window> window;
+    std::unique_ptr<WindowFrontEnd> front;
+
+    void open(const char* scene, int levelNo) {
+        MainMenu::levelNo = levelNo;
+        addGameClasses(classes);
+        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, world.engine().scenes()));
+        WindowOptions options;
+        options.vsync = false;
+        options.contentDir = VANRIDE_CONTENT_DIR;
+        std::string error;
+        window = Window::open(options, error);
+        ASSERT_NE(window, nullptr) << error;
+        front = std::make_unique<WindowFrontEnd>(world.engine(), *window, &ads);
+        auto index = world.engine().scenes().indexOf(scene);
+        ASSERT_TRUE(index && world.engine().scenes().loadNow(*index));
+    }
+    ~InWindow() {
+        front.reset();
+        MainMenu::levelNo = 0;
+    }
+    void run(double seconds) {
+        const double until = world.time() + seconds;
+        while (world.time() + 1e-9 < until) front->frame(1.0 / 60);
+    }
+    Picture capture() {
+        window->captureNextFrame();
+        front->frame(1.0 / 60);
+        Picture p;
+        const Canvas c = window->canvas();
+        p.width = static_cast<int>(c.windowWidth);
+        p.height = static_cast<int>(c.windowHeight);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) p.pixels.push_back(window->capturedPixel(x, y));
+        return p;
+    }
+    const WidgetBox* box(const std::string& path) {
+        for (const auto& b : window->widgets())
+            if (b.object->path() == path) return &b;
+        return nullptr;
+    }
+    void click(float x, float y) {
+        front->handle({InputEvent::PointerMove, x, y});
+        front->handle({InputEvent::PointerDown, x, y});
+        front->handle({InputEvent::PointerUp, x, y});
+    }
+};
+
+TEST(WindowScreens, TheCompletionPanelShowsItsScoreAndButtons) {
+    InWindow w;
+    w.open("GamePlay", 0);
+    w.run(0.5);
+    w.world.scene().find("UI/CompletePanel")->setActive(true);
+    w.run(0.1);
+    Picture p = w.capture();
+    expectNotBlank(p, "completion panel");
+    int checked = 0;
+    for (const char* path : {"UI/CompletePanel/NextBtn", "UI/CompletePanel/RestartBtn", "UI/CompletePanel/HomeBtn"}) {
+        const WidgetBox* b = w.box(path);
+        ASSERT_NE(b, nullptr) << path;
+        ASSERT_NE(b->image, nullptr) << path;
+        const Rect& r = b->rect;
+        EXPECT_TRUE(near(p.at(static_cast<int>(r.x + 5), static_cast<int>(r.y + 5)), b->image->color))
+            << path << ": " << std::hex << p.at(static_cast<int>(r.x + 5), static_cast<int>(r.y + 5));
+        // The label's white letters inside it.
+        EXPECT_GT(countNear(p, r, Color{1, 1, 1}, 30), 30) << path;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+    // The title over the dimmed game.
+    const WidgetBox* title = w.box("UI/CompletePanel/Title");
+    ASSERT_NE(title, nullptr);
+    EXPECT_GT(countNear(p, title->rect, title->label->color, 30), 500);
+}
+
+TEST(WindowScreens, ARewardedAdvertCountsDownAndOnlyAFullRunRewards) {
+    InWindow w;
+    w.open("GamePlay", 1);
+    w.run(0.5);
+    int rewards = 0;
+    w.ads.showRewarded([&] { ++rewards; });
+    w.run(1.0);
+    Picture p = w.capture();
+    expectNotBlank(p, "rewarded advert");
+    const auto st = AdOverlay::stateOf(w.ads, w.world.time(), w.window->canvas());
+    ASSERT_TRUE(st.fullScreen && st.rewarded);
+    // The advert's gold card fills the middle of the screen, the close button its corner.
+    EXPECT_TRUE(near(p.at(300, 200), Color{0.95f, 0.75f, 0.2f})) << std::hex << p.at(300, 200);
+    EXPECT_TRUE(near(p.at(static_cast<int>(st.close.x + 4), static_cast<int>(st.close.y + 4)), Color{0.9f, 0.9f, 0.92f}));
+    // Presses on the game below do nothing while it is up.
+    const WidgetBox* pause = w.box("UI/Controls/PauseBtn");
+    ASSERT_NE(pause, nullptr);
+    w.click(pause->rect.centreX(), pause->rect.centreY());
+    w.run(0.1);
+    EXPECT_FALSE(w.world.scene().find("UI/PasuedPanel")->activeInHierarchy());
+
+    w.click(st.close.centreX(), st.close.centreY());  // closed early
+    EXPECT_FALSE(w.ads.showingAdvert());
+    w.run(7);
+    EXPECT_EQ(rewards, 0);
+
+    w.ads.showRewarded([&] { ++rewards; });
+    w.run(5.8);
+    EXPECT_EQ(rewards, 0);
+    w.run(0.4);
+    EXPECT_EQ(rewards, 1);
+    Picture after = w.capture();
+    EXPECT_FALSE(near(after.at(300, 200), Color{0.95f, 0.75f, 0.2f}));  // gone from the screen
+}
+
+TEST(WindowScreens, TheMouseHoldsTheAcceleratorAndTheKeysSteer) {
+    InWindow w;
+    w.open("GamePlay", 1);
+    w.run(7.5);  // the intro of this level is over
+    ASSERT_TRUE(w.front->driving());
+    const auto pads = DrivingControls::padsFor(w.window->canvas());
+    auto* registry = VehicleRegistry::instance();
+    ASSERT_NE(registry, nullptr);
+    ASSERT_NE(registry->activePlayerVehicle, nullptr);
+    SceneObject& van = registry->activePlayerVehicle->object();
+    const Vec3 start = van.position();
+    w.front->handle({InputEvent::PointerMove, pads.accelerate.centreX(), pads.accelerate.centreY()});
+    w.front->handle({InputEvent::PointerDown, pads.accelerate.centreX(), pads.accelerate.centreY()});
+    w.run(2);
+    EXPECT_GT((van.position() - start).length(), 5.0f);  // held for two seconds
+    w.front->handle({InputEvent::PointerUp, pads.accelerate.centreX(), pads.accelerate.centreY()});
+    EXPECT_EQ(registry->activePlayerVehicle->throttle, 1);
+    w.run(0.1);
+    EXPECT_EQ(registry->activePlayerVehicle->throttle, 0);  // let go
+    InputEvent right{InputEvent::KeyDown};
+    right.key = Window::KeyRight;
+    w.front->handle(right);
+    w.run(0.1);
+    EXPECT_GT(registry->activePlayerVehicle->steering, 0);
+    // Esc pauses through the game's own pause button.
+    InputEvent esc{InputEvent::KeyDown};
+    esc.key = Window::KeyEscape;
+    w.front->handle(esc);
+    w.run(4.5);
+    EXPECT_TRUE(w.world.scene().find("UI/PasuedPanel")->activeInHierarchy());
+    EXPECT_FALSE(w.front->driving());
+}
+
+}  // namespace
+}  // namespace vanride
