@@ -31,29 +31,67 @@ Rect place(const UiRect* r, const Rect& parent) {
 
 // Widgets that the content gives no UiRect: a panel (an image alone, or no
 // widget) fills its parent; buttons, labels, sliders and fields stand in a
-// centred column of rows, in their order among their siblings, so that a
-// screen without a layout is still usable.
-constexpr float kRowWidth = 360, kRowHeight = 60, kRowGap = 14;
+// centred grid of rows, in their order in the panel (through plain groups
+// without widgets of their own), so that a screen without a layout is still
+// usable.
+constexpr float kRowWidth = 300, kRowHeight = 56, kRowGap = 12;
+constexpr std::size_t kRowsPerColumn = 8;
 
 bool flows(const SceneObject& o) {
     if (o.get<UiRect>()) return false;
     return o.get<Button>() || o.get<TextLabel>() || o.get<Slider>() || o.get<InputField>();
 }
+bool group(const SceneObject& o) {
+    return !o.get<UiRect>() && !o.get<Image>() && !flows(o);
+}
 
 void visit(SceneObject& o, const Rect& parent, float scale, std::vector<WidgetBox>& out, const Rect* row = nullptr);
 
-void visitChildren(SceneObject& o, const Rect& mine, float scale, std::vector<WidgetBox>& out) {
-    std::size_t rows = 0;
-    for (std::size_t i = 0; i < o.childCount(); ++i)
-        if (o.child(i)->activeInHierarchy() && flows(*o.child(i))) ++rows;
-    const float total = static_cast<float>(rows) * kRowHeight + static_cast<float>(rows > 0 ? rows - 1 : 0) * kRowGap;
-    float y = mine.y + (mine.h - total) / 2;
+// The active widgets of a panel that flow, looking through plain groups.
+void gatherFlow(SceneObject& o, std::vector<SceneObject*>& items) {
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         SceneObject& c = *o.child(i);
-        if (c.activeInHierarchy() && flows(c)) {
-            const Rect row{mine.x + (mine.w - kRowWidth) / 2, y, kRowWidth, kRowHeight};
-            y += kRowHeight + kRowGap;
-            visit(c, mine, scale, out, &row);
+        if (!c.activeInHierarchy()) continue;
+        if (flows(c))
+            items.push_back(&c);
+        else if (group(c))
+            gatherFlow(c, items);
+    }
+}
+
+void visitChildren(SceneObject& o, const Rect& mine, float scale, std::vector<WidgetBox>& out,
+                   const std::vector<std::pair<SceneObject*, Rect>>& rows);
+
+std::vector<std::pair<SceneObject*, Rect>> flowRows(SceneObject& o, const Rect& mine) {
+    std::vector<SceneObject*> items;
+    gatherFlow(o, items);
+    std::vector<std::pair<SceneObject*, Rect>> rows;
+    if (items.empty()) return rows;
+    const std::size_t columns = (items.size() + kRowsPerColumn - 1) / kRowsPerColumn;
+    const std::size_t perColumn = (items.size() + columns - 1) / columns;
+    const float width = static_cast<float>(columns) * kRowWidth + static_cast<float>(columns - 1) * kRowGap;
+    const float height = static_cast<float>(perColumn) * kRowHeight + static_cast<float>(perColumn - 1) * kRowGap;
+    const float x0 = mine.x + (mine.w - width) / 2, y0 = mine.y + (mine.h - height) / 2;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const float col = static_cast<float>(i / perColumn), line = static_cast<float>(i % perColumn);
+        rows.push_back({items[i], Rect{x0 + col * (kRowWidth + kRowGap), y0 + line * (kRowHeight + kRowGap), kRowWidth,
+                                       kRowHeight}});
+    }
+    return rows;
+}
+
+void visitChildren(SceneObject& o, const Rect& mine, float scale, std::vector<WidgetBox>& out,
+                   const std::vector<std::pair<SceneObject*, Rect>>& rows) {
+    for (std::size_t i = 0; i < o.childCount(); ++i) {
+        SceneObject& c = *o.child(i);
+        const Rect* row = nullptr;
+        for (const auto& [item, r] : rows)
+            if (item == &c) row = &r;
+        if (row) {
+            visit(c, mine, scale, out, row);
+        } else if (group(c) && c.activeInHierarchy()) {
+            // A plain group: its flowing widgets have their rows in this panel.
+            visitChildren(c, mine, scale, out, rows);
         } else {
             visit(c, mine, scale, out);
         }
@@ -76,7 +114,7 @@ void visit(SceneObject& o, const Rect& parent, float scale, std::vector<WidgetBo
         box.rect = {mine.x * scale, mine.y * scale, mine.w * scale, mine.h * scale};
         out.push_back(box);
     }
-    visitChildren(o, mine, scale, out);
+    visitChildren(o, mine, scale, out, flowRows(o, mine));
 }
 
 }  // namespace

@@ -134,12 +134,22 @@ std::vector<WidgetBox> layoutOf(test::TestWorld& world, ClassRegistry& classes, 
     return layoutWidgets(world.scene().roots(), Canvas{1280, 720});
 }
 
-// The first usable button whose colour the content sets, clear of the banner strips.
+// Where a button is sampled: inside it, clear of its label.
+std::vector<std::pair<float, float>> samplePoints(const Rect& r) {
+    return {{r.x + 6, r.y + 6}, {r.x + r.w - 7, r.y + r.h - 7}, {r.x + 6, r.centreY()}};
+}
+
+// The first usable button whose colour the content sets that is on top at
+// its sample points, clear of the banner strips.
 const WidgetBox* colouredButton(const std::vector<WidgetBox>& boxes) {
-    for (const auto& b : boxes)
-        if (b.button && b.button->interactable && b.image && b.image->color.a > 0.99f && b.rect.w > 40 &&
-            b.rect.y > 100 && b.rect.y + b.rect.h < 620)
-            return &b;
+    for (const auto& b : boxes) {
+        if (!(b.button && b.button->interactable && b.image && b.image->color.a > 0.99f && b.rect.w > 40 &&
+              b.rect.y > 100 && b.rect.y + b.rect.h < 620))
+            continue;
+        bool onTop = true;
+        for (auto [x, y] : samplePoints(b.rect)) onTop = onTop && widgetAt(boxes, x, y) == &b;
+        if (onTop) return &b;
+    }
     return nullptr;
 }
 
@@ -174,7 +184,7 @@ TEST(WindowScreens, TheMainMenuShowsItsButtonsWhereTheContentPutsThem) {
     expectNotBlank(s.picture, "menu");
     const Rect r = button->rect;
     // Sampled inside the button, clear of its label: the content's colour.
-    for (auto [x, y] : {std::pair{r.x + 6, r.y + 6}, std::pair{r.x + r.w - 7, r.y + r.h - 7}, std::pair{r.x + 6, r.centreY()}})
+    for (auto [x, y] : samplePoints(r))
         EXPECT_TRUE(near(s.picture.at(static_cast<int>(x), static_cast<int>(y)), button->image->color))
             << button->object->path() << " at " << x << "," << y << ": " << std::hex << s.picture.at(static_cast<int>(x), static_cast<int>(y));
     // And just outside it, not.
