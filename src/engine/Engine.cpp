@@ -32,6 +32,7 @@ void Engine::frame(double gameSeconds, double realSeconds) {
     gameTime_ += gameSeconds;
     realTime_ += realSeconds;
     Scene* scene = scenes_.current();
+    if (scene) scene->sequences().beginFrame();
 
     // 1. Fixed steps: physics, then trigger events.
     fixedAccumulator_ += gameSeconds;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
 #include "platform/Component.h"
 #include "platform/SceneObject.h"
@@ -30,11 +29,18 @@ public:
     virtual void onTriggerExit(SceneObject& /*other*/) {}
 
     // Runs the sequence at once up to its first wait; this behaviour owns it.
-    // A behaviour whose object is inactive cannot start one (a warning).
+    // A behaviour whose object is inactive cannot start one (a warning), nor
+    // one that another behaviour owns (an error line).
     void startSequence(TimedSequence sequence);
-    // Ends every sequence this behaviour owns; frees them at once.
+    // Ends every sequence this behaviour owns, with the children they await.
+    // Each one that is waiting ends at once: its frame is freed and it leaves
+    // its queue. Called from inside one of them (or from code that one of them
+    // called), that one cannot be cut short where it stands: it runs on to its
+    // next co_await (or its end), and ends there without resuming; no wait and
+    // no child started after the call runs. runningSequenceCount() is 0 as
+    // soon as the call returns. Sequences of other behaviours go on.
     void stopAllSequences();
-    std::size_t runningSequenceCount() const;
+    std::size_t runningSequenceCount() const { return sequenceCount_; }
 
     // Engine bookkeeping.
     bool created() const { return created_; }
@@ -43,10 +49,13 @@ public:
 private:
     friend class Scene;
     friend class SceneObject;
+    friend class SequenceScheduler;
     bool created_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
-    std::vector<std::uint64_t> sequences_;  // scheduler ids; stale ones are skipped
+    // The sequences it owns: a list through the scheduler's slots.
+    std::uint32_t firstSequence_ = UINT32_MAX;
+    std::size_t sequenceCount_ = 0;
 };
 
 }  // namespace vanride

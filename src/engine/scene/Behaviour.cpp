@@ -1,7 +1,5 @@
 #include "platform/Behaviour.h"
 
-#include <algorithm>
-
 #include "engine/scene/Scene.h"
 #include "platform/Log.h"
 
@@ -25,28 +23,21 @@ void Behaviour::setEnabled(bool on) {
 void Behaviour::startSequence(TimedSequence sequence) {
     if (!sequence) return;
     SceneObject& self = object();
+    if (sequence.owner() != this) {
+        Log::error("Sequence not started: it belongs to " + sequence.owner()->object().path() + ", not to " +
+                   self.path());
+        return;
+    }
     if (!self.activeInHierarchy() || !self.scene().live()) {
         Log::warning("Sequence not started: object " + self.path() + " is inactive");
         return;
     }
-    auto& scheduler = self.scene().sequences();
-    // Forget the ids of sequences that have ended.
-    std::erase_if(sequences_, [&](std::uint64_t id) { return !scheduler.alive(id); });
-    if (auto id = scheduler.start(std::move(sequence))) sequences_.push_back(id);
+    self.scene().sequences().start(std::move(sequence));
 }
 
 void Behaviour::stopAllSequences() {
-    if (sequences_.empty()) return;
-    auto& scheduler = object().scene().sequences();
-    auto ids = std::move(sequences_);
-    sequences_.clear();
-    for (auto id : ids) scheduler.stop(id);
-}
-
-std::size_t Behaviour::runningSequenceCount() const {
-    auto& scheduler = object().scene().sequences();
-    return static_cast<std::size_t>(
-        std::count_if(sequences_.begin(), sequences_.end(), [&](std::uint64_t id) { return scheduler.alive(id); }));
+    if (sequenceCount_ == 0) return;
+    object().scene().sequences().stopAllOf(*this);
 }
 
 }  // namespace vanride
