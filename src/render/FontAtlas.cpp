@@ -91,13 +91,19 @@ FontAtlas::Size& FontAtlas::size(int pixels, std::uint32_t rgba) {
     if (fresh) {
         s.pixels = pixels;
         s.rgba = rgba;
-        s.atlasSize = pixels <= 24 ? 256 : pixels <= 64 ? 1024 : 2048;
+        // Room for the printable ASCII glyphs (about 0.65 em wide on
+        // average) with some to spare for the rest.
+        const double needed = 130.0 * 0.65 * (pixels + 2) * (pixels + 2) * 1.2;
+        s.atlasSize = 64;
+        while (static_cast<double>(s.atlasSize) * s.atlasSize < needed && s.atlasSize < 4096) s.atlasSize *= 2;
         s.image = driver_->createImage(video::ECF_A8R8G8B8, core::dimension2du(static_cast<u32>(s.atlasSize),
                                                                               static_cast<u32>(s.atlasSize)));
         s.image->fill(video::SColor(0, 255, 255, 255));
         FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixels));
         s.ascender = static_cast<int>(impl_->face->size->metrics.ascender >> 6);
         s.lineHeight = static_cast<int>(impl_->face->size->metrics.height >> 6);
+        // The printable ASCII set at once, so that a new size costs one upload.
+        for (char32_t c = 0x20; c < 0x7f; ++c) glyph(s, c);
     }
     return s;
 }

@@ -3,6 +3,7 @@
 #include <irrlicht/irrlicht.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace vanride {
 
@@ -25,7 +26,7 @@ IrrlichtDevice* openIrrDevice(bool software, int width, int height, bool fullscr
     p.Bits = 32;
     p.AntiAlias = 0;
     p.EventReceiver = receiver;
-    p.LoggingLevel = ELL_NONE;
+    p.LoggingLevel = std::getenv("VANRIDE_IRRLICHT_LOG") ? ELL_INFORMATION : ELL_NONE;
     return createDeviceEx(p);
 }
 

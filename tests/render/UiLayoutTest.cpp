@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/Button.h"
 #include "platform/Image.h"
 #include "platform/UiRect.h"
@@ -63,6 +65,39 @@ TEST(UiLayoutTest, AnchoredWidgetsFollowTheirEdgeAndScaleWithTheWindow) {
     // A wider window: the corner button stays at the right edge at scale 1.
     boxes = layoutWidgets(world.scene().roots(), Canvas{1920, 720});
     EXPECT_EQ(boxOf(boxes, pause)->rect, (Rect{1800, 20, 100, 60}));
+}
+
+TEST(UiLayoutTest, WidgetsWithoutARectStandInACentredColumnThroughPlainGroups) {
+    test::TestWorld world;
+    auto& panel = world.object("Panel");
+    panel.add<Image>();
+    auto& first = world.object("First", &panel);
+    first.add<Button>();
+    auto& group = world.object("Group", &panel);  // no widget of its own
+    auto& second = world.object("Second", &group);
+    second.add<Button>();
+    auto& hidden = world.object("Hidden", &panel, false);
+    hidden.add<Button>();
+    auto& third = world.object("Third", &panel);
+    third.add<Button>();
+
+    const auto boxes = layoutWidgets(world.scene().roots(), Canvas{1280, 720});
+    const Rect a = boxOf(boxes, first)->rect, b = boxOf(boxes, second)->rect, c = boxOf(boxes, third)->rect;
+    EXPECT_EQ(boxOf(boxes, hidden), nullptr);
+    // One column in the middle, rows in order, none on top of another.
+    EXPECT_FLOAT_EQ(a.centreX(), 640);
+    EXPECT_FLOAT_EQ(b.centreX(), 640);
+    EXPECT_FLOAT_EQ(c.centreX(), 640);
+    EXPECT_LT(a.y + a.h, b.y + 0.01f);
+    EXPECT_LT(b.y + b.h, c.y + 0.01f);
+    EXPECT_NEAR((a.y + c.y + c.h) / 2, 360, 0.01);
+    // With more than eight rows a second column opens beside the first.
+    for (int i = 0; i < 7; ++i) world.object("More" + std::to_string(i), &panel).add<Button>();
+    const auto many = layoutWidgets(world.scene().roots(), Canvas{1280, 720});
+    const Rect last = boxOf(many, *panel.child(panel.childCount() - 1))->rect;
+    EXPECT_GT(last.x, boxOf(many, first)->rect.x + 100);
+    EXPECT_GE(boxOf(many, first)->rect.y, 0);
+    EXPECT_LE(last.y + last.h, 720);
 }
 
 TEST(UiLayoutTest, HiddenObjectsAndDisabledWidgetsAreLeftOut) {

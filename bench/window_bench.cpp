@@ -1,0 +1,98 @@
+// The window's costs, on a virtual display (run it under xvfb-run; see the
+// README): from opening the window to the first drawn menu frame, frames a
+// second at 1280 x 720 while driving a level, and the process's peak memory.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <memory>
+#include <string>
+
+#include "app/GameClasses.h"
+#include "engine/Engine.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/content/Content.h"
+#include "engine/store/MemoryPrefsStore.h"
+#include "menu/MainMenu.h"
+#include "platform/Log.h"
+#include "platform/PrefsStore.h"
+#include "render/Window.h"
+#include "render/WindowFrontEnd.h"
+
+namespace vanride {
+namespace {
+
+double peakMiB() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+WindowOptions options(bool software) {
+    WindowOptions o;
+    o.vsync = false;
+    o.contentDir = VANRIDE_CONTENT_DIR;
+    o.driver = software ? WindowOptions::Driver::Software : WindowOptions::Driver::OpenGL;
+    return o;
+}
+
+// Window opened, scenes read, the menu loaded and its first frame drawn.
+void BM_WindowStartToFirstMenuFrame(benchmark::State& state) {
+    Log::setConsole(false);
+    MemoryPrefsStore prefs;
+    PrefsStore::setInstance(&prefs);
+    for (auto _ : state) {
+        ClassRegistry classes;
+        addGameClasses(classes);
+        Engine engine;
+        std::string error;
+        auto window = Window::open(options(state.range(0) == 1), error);
+        if (!window) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        WindowFrontEnd front(engine, *window, nullptr);
+        addContentScenes(VANRIDE_CONTENT_DIR, classes, engine.scenes());
+        engine.scenes().loadNow(*engine.scenes().indexOf("MainMenu"));
+        front.frame(1.0 / 60);
+        benchmark::DoNotOptimize(window->framesDrawn());
+    }
+    PrefsStore::setInstance(nullptr);
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_WindowStartToFirstMenuFrame)->Arg(1)->Arg(0)->ArgName("software")->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame of a level while the van drives, at 1280 x 720.
+void BM_DrivingFrame(benchmark::State& state) {
+    Log::setConsole(false);
+    MemoryPrefsStore prefs;
+    PrefsStore::setInstance(&prefs);
+    {
+        ClassRegistry classes;
+        addGameClasses(classes);
+        Engine engine;
+        std::string error;
+        auto window = Window::open(options(state.range(0) == 1), error);
+        if (!window) {
+            state.SkipWithError(error.c_str());
+            PrefsStore::setInstance(nullptr);
+            return;
+        }
+        WindowFrontEnd front(engine, *window, nullptr);
+        front.setDemoDrive(true);
+        addContentScenes(VANRIDE_CONTENT_DIR, classes, engine.scenes());
+        MainMenu::levelNo = 1;  // the shortest intro
+        engine.scenes().loadNow(*engine.scenes().indexOf("GamePlay"));
+        while (engine.time() < 7.5) front.frame(1.0 / 30);
+        for (auto _ : state) front.frame(1.0 / 60);
+        state.SetItemsProcessed(state.iterations());
+        MainMenu::levelNo = 0;
+    }
+    PrefsStore::setInstance(nullptr);
+    state.counters["peak_MiB"] = peakMiB();
+}
+BENCHMARK(BM_DrivingFrame)->Arg(1)->Arg(0)->ArgName("software")->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+
+}  // namespace
+}  // namespace vanride
+
+BENCHMARK_MAIN();
