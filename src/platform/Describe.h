@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "platform/AudioClip.h"
 #include "platform/Button.h"
 #include "platform/Component.h"
@@ -130,8 +132,10 @@ public:
     void under(std::string_view field, const SceneObject& object, const SceneObject* ancestor) {
         for (const SceneObject* o = &object; o; o = o->parent())
             if (o == ancestor) return;
-        fault(field, "\"" + object.path() + "\" is not " +
-                         (ancestor ? "under \"" + ancestor->path() + "\"" : std::string("under an object (it is null)")));
+        // Formatted rather than concatenated: g++ 12 at -O3 warns falsely
+        // (-Wrestrict) on the string additions.
+        fault(field, ancestor ? fmt::format("\"{}\" is not under \"{}\"", object.path(), ancestor->path())
+                              : fmt::format("\"{}\" is not under an object (it is null)", object.path()));
     }
     // A button whose clicks the code wires itself: the scene may not bind it
     // too, or a press would run the handler twice.
