@@ -12,6 +12,7 @@ Engine::Engine() : Engine(Options{}) {}
 
 Engine::Engine(Options options) : options_(options), previous_(currentEngine) {
     currentEngine = this;
+    scenes_.setBackends(&backends_);
     Random::seed(options_.randomSeed);
 }
 
@@ -41,10 +42,15 @@ void Engine::frame(double gameSeconds, double realSeconds) {
         if (!scene) continue;
         TriggerStep& triggers = scene->triggers();
         triggers.beginStep();
+        bool reported = physicsReportsOverlaps_;
+        for (EngineBackend* b : backends_.list()) {
+            b->fixedStep(*scene, options_.fixedStepSeconds);
+            reported = reported || b->reportsOverlaps();
+        }
         for (auto& step : fixedSteps_) step(*scene, options_.fixedStepSeconds);
         // Until a physics backend reports the overlaps of its shapes, the
         // headless box test stands in for it.
-        if (!physicsReportsOverlaps_) triggers.collectBoxOverlaps();
+        if (!reported) triggers.collectBoxOverlaps();
         triggers.deliver();
     }
     if (scene) {
@@ -52,7 +58,8 @@ void Engine::frame(double gameSeconds, double realSeconds) {
         scene->runUpdates();                                // 3.
         scene->sequences().resumeDue(gameTime_, realTime_);  // 4.
         scene->runLateUpdates();                            // 5.
-        if (draw_) draw_(*scene);                           // 6.
+        for (EngineBackend* b : backends_.list()) b->draw(*scene);  // 6.
+        if (draw_) draw_(*scene);
     }
     // 7. End of frame: queued callbacks of this scene, removals, a load.
     if (!posted_.empty()) {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/EngineBackend.h"
 #include "engine/scene/SceneDirector.h"
 
 namespace vanride {
@@ -51,6 +52,12 @@ public:
     // Front ends plug in here.
     using FixedStep = std::function<void(Scene&, double step)>;
     void addFixedStep(FixedStep step) { fixedSteps_.push_back(std::move(step)); }
+    // Backends observe the components of every scene and join the frame at
+    // its fixed points (EngineBackend.h). Not owned; added in the order they
+    // step and draw (physics first).
+    void addBackend(EngineBackend& backend) { backends_.add(backend); }
+    void removeBackend(EngineBackend& backend) { backends_.remove(backend); }
+
     // A physics step that fills the scene's trigger overlaps itself
     // (Scene::triggers().overlaps()) turns the headless box test off.
     void setPhysicsReportsOverlaps(bool on) { physicsReportsOverlaps_ = on; }
@@ -61,6 +68,7 @@ public:
 
 private:
     Options options_;
+    Backends backends_;  // before scenes_: the scenes tell it until they are gone
     SceneDirector scenes_;
     double gameTime_ = 0;
     double realTime_ = 0;

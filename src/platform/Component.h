@@ -16,7 +16,8 @@ public:
     SceneObject& object() const { return *object_; }
 
     bool enabled() const { return enabled_; }
-    virtual void setEnabled(bool on) { enabled_ = on; }
+    // The backends hear of it when the component starts or stops taking part.
+    virtual void setEnabled(bool on);
 
 private:
     friend class SceneObject;

@@ -13,10 +13,14 @@ void Behaviour::setEnabled(bool on) {
     Scene& scene = object().scene();
     if (!scene.live() || !object().activeInHierarchy()) return;
     if (on) {
+        scene.enabledChanged(*this);
         scene.wake(*this);
-    } else if (enabledCalled_) {
-        enabledCalled_ = false;
-        onDisable();
+    } else {
+        scene.enabledChanged(*this);
+        if (enabledCalled_) {
+            enabledCalled_ = false;
+            onDisable();
+        }
     }
 }
 

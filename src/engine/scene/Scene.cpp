@@ -6,7 +6,8 @@
 
 namespace vanride {
 
-Scene::Scene(std::string name, int buildIndex) : name_(std::move(name)), buildIndex_(buildIndex) {}
+Scene::Scene(std::string name, int buildIndex, const Backends* backends)
+    : name_(std::move(name)), buildIndex_(buildIndex), backends_(backends) {}
 
 Scene::~Scene() { unload(); }
 
@@ -48,6 +49,9 @@ const Material* Scene::material(std::string_view name) const {
 
 void Scene::attached(SceneObject& object, Component& component) {
     triggers_.componentAdded(component);
+    tell([&](EngineBackend& e) { e.onComponentAdded(component); });
+    if (live_ && !unloading_ && object.activeInHierarchy() && component.enabled())
+        tell([&](EngineBackend& e) { e.onComponentActivated(component); });
     auto* b = dynamic_cast<Behaviour*>(&component);
     if (!b) return;
     behaviours_.push_back(b);
@@ -70,6 +74,15 @@ void Scene::wake(Behaviour& b) {
 void Scene::awaken() {
     if (live_) return;
     live_ = true;
+    // Backends first: the bodies and nodes exist when behaviours wake.
+    if (backends_ && !backends_->empty())
+        for (auto& o : objects_) {
+            if (!o.activeInHierarchy()) continue;
+            for (std::size_t i = 0; i < o.components_.size(); ++i) {
+                Component& c = *o.components_[i];
+                if (c.enabled()) tell([&](EngineBackend& e) { e.onComponentActivated(c); });
+            }
+        }
     // onCreate may add behaviours; those are told by attached() themselves.
     std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -80,6 +93,10 @@ void Scene::awaken() {
 
 void Scene::activated(SceneObject& object) {
     if (!live_ || unloading_) return;
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (c.enabled()) tell([&](EngineBackend& e) { e.onComponentActivated(c); });
+    }
     std::vector<Behaviour*> list = object.getAll<Behaviour>();
     for (auto* b : list) {
         if (!object.activeInHierarchy()) return;
@@ -96,6 +113,25 @@ void Scene::deactivated(SceneObject& object) {
             b->enabledCalled_ = false;
             b->onDisable();
         }
+    }
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        if (c.enabled()) tell([&](EngineBackend& e) { e.onComponentDeactivated(c); });
+    }
+}
+
+void Scene::enabledChanged(Component& c) {
+    if (!live_ || unloading_ || !c.object().activeInHierarchy()) return;
+    if (c.enabled())
+        tell([&](EngineBackend& e) { e.onComponentActivated(c); });
+    else
+        tell([&](EngineBackend& e) { e.onComponentDeactivated(c); });
+}
+
+void Scene::tellDestroyed(SceneObject& object) {
+    for (std::size_t i = 0; i < object.components_.size(); ++i) {
+        Component& c = *object.components_[i];
+        tell([&](EngineBackend& e) { e.onComponentDestroyed(c); });
     }
 }
 
@@ -168,6 +204,7 @@ void Scene::destroyNow(SceneObject& object) {
         for (auto* b : o->getAll<Behaviour>())
             if (b->created_) b->onDestroy();
     }
+    for (auto* o : subtree) tellDestroyed(*o);
     auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
     std::erase(siblings, &object);
 }
@@ -175,10 +212,12 @@ void Scene::destroyNow(SceneObject& object) {
 void Scene::unload() {
     if (unloading_) return;
     unloading_ = true;
+    // Everything not removed before: its components are destroyed now, also
+    // when the scene was built and never shown.
+    std::vector<SceneObject*> all;
+    auto roots = roots_;
+    for (auto* r : roots) collectSubtree(*r, all);
     if (live_) {
-        std::vector<SceneObject*> all;
-        auto roots = roots_;
-        for (auto* r : roots) collectSubtree(*r, all);
         for (auto* r : roots) {
             r->removed_ = true;
             r->refreshHierarchy(false);
@@ -190,6 +229,8 @@ void Scene::unload() {
         }
     }
     sequences_.stopAll();
+    for (auto* o : all) tellDestroyed(*o);
+    tell([&](EngineBackend& e) { e.onSceneUnloaded(*this); });
     live_ = false;
 }
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/EngineBackend.h"
 #include "engine/scene/SequenceScheduler.h"
 #include "engine/scene/TriggerStep.h"
 #include "platform/AudioClip.h"
@@ -23,7 +24,8 @@ namespace vanride {
 // it (onDisable, onDestroy, every sequence ended).
 class Scene {
 public:
-    Scene(std::string name, int buildIndex);
+    // The backends (if any) are told about every component of the scene.
+    Scene(std::string name, int buildIndex, const Backends* backends = nullptr);
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
     ~Scene();
@@ -61,18 +63,27 @@ public:
 private:
     friend class SceneObject;
     friend class Behaviour;
+    friend class Component;
     void attached(SceneObject& object, Component& component);
     void activated(SceneObject& object);
     // onCreate the first time, then onEnable: a behaviour on an object that
     // is now active in the scene.
     void wake(Behaviour& behaviour);
     void deactivated(SceneObject& object);
+    // A component's enabled flag changed (Component::setEnabled).
+    void enabledChanged(Component& component);
+    template <class Fn>
+    void tell(Fn&& fn) {
+        if (backends_ && !backends_->empty()) backends_->each(fn);
+    }
+    void tellDestroyed(SceneObject& object);
     void scheduleRemoval(SceneObject& object, double when);
     void destroyNow(SceneObject& object);
     void unload();
 
     std::string name_;
     int buildIndex_;
+    const Backends* backends_;
     bool live_ = false;
     bool unloading_ = false;
     std::deque<SceneObject> objects_;  // stable addresses

@@ -30,8 +30,9 @@ std::optional<int> SceneDirector::indexOf(std::string_view name) const {
 }
 
 namespace {
-std::unique_ptr<Scene> build(int buildIndex, const std::string& name, const SceneBuilder& builder) {
-    auto scene = std::make_unique<Scene>(name, buildIndex);
+std::unique_ptr<Scene> build(int buildIndex, const std::string& name, const SceneBuilder& builder,
+                             const Backends* backends) {
+    auto scene = std::make_unique<Scene>(name, buildIndex, backends);
     if (builder && !builder(*scene)) {
         Log::error(fmt::format("Scene {} \"{}\" could not be loaded", buildIndex, name));
         return nullptr;
@@ -46,6 +47,7 @@ void SceneDirector::activate(std::unique_ptr<Scene> scene) {
     current_.reset();
     ++generation_;
     current_ = std::move(scene);
+    if (backends_) backends_->each([&](EngineBackend& b) { b.onSceneLoaded(*current_); });
     current_->awaken();
 }
 
@@ -56,7 +58,7 @@ bool SceneDirector::loadNow(int buildIndex) {
         return false;
     }
     Log::info(fmt::format("Loading scene {} \"{}\"", e->buildIndex, e->name));
-    auto scene = build(e->buildIndex, e->name, e->builder);
+    auto scene = build(e->buildIndex, e->name, e->builder, backends_);
     if (!scene) return false;
     activate(std::move(scene));
     return true;
@@ -87,7 +89,7 @@ std::shared_ptr<SceneLoadOperation> SceneDirector::requestAsync(int buildIndex) 
         return op;  // never done
     }
     Log::info(fmt::format("Loading scene {} \"{}\" in the background", e->buildIndex, e->name));
-    auto scene = build(e->buildIndex, e->name, e->builder);
+    auto scene = build(e->buildIndex, e->name, e->builder, backends_);
     if (!scene) return op;
     op->progress_ = 0.9f;
     background_.push_back({buildIndex, op, std::move(scene)});
@@ -113,7 +115,7 @@ void SceneDirector::applyRequests() {
     const Entry* e = entry(index);
     if (!e) return;
     Log::info(fmt::format("Loading scene {} \"{}\"", e->buildIndex, e->name));
-    auto scene = build(e->buildIndex, e->name, e->builder);
+    auto scene = build(e->buildIndex, e->name, e->builder, backends_);
     if (!scene) return;
     background_.clear();
     activate(std::move(scene));

@@ -35,6 +35,8 @@ public:
     void applyRequests();
 
     Scene* current() const { return current_.get(); }
+    // The backends every scene built from now on tells about its components.
+    void setBackends(const Backends* backends) { backends_ = backends; }
     std::uint64_t generation() const { return generation_; }
 
 private:
@@ -50,6 +52,7 @@ private:
         std::unique_ptr<Scene> scene;
     };
 
+    const Backends* backends_ = nullptr;
     std::vector<Entry> entries_;
     std::unique_ptr<Scene> current_;
     std::optional<int> requested_;
