@@ -92,7 +92,9 @@ scene::IMesh* IrrScene::mesh(const std::string& name, const std::string& file) {
         down.setTranslation({0, -0.5f, 0});
         if (m) smgr_->getMeshManipulator()->transform(m, down);
     } else if (name == "plane") {
-        m = geo->createPlaneMesh(core::dimension2df(1, 1));
+        // In tiles, so that fog, which is worked out at the corners, also
+        // reaches the middle of a wide ground right.
+        m = geo->createPlaneMesh(core::dimension2df(1.0f / 48, 1.0f / 48), core::dimension2du(48, 48));
     }
     if (m) smgr_->getMeshManipulator()->recalculateNormals(m, true);
     meshes_[key] = m;

@@ -264,7 +264,9 @@ struct Window::Impl {
         n.seen = true;
         if (!n.node) n.node = graph->addDirectionalLight();
         graph->setVisible(n.node, true);
-        const float k = std::max(0.0f, l.intensity) * 0.9f;
+        // The weather's intensities run to 1.5 (sunny); with the ambient
+        // light on top that would wash every colour out.
+        const float k = std::max(0.0f, l.intensity) * 0.6f;
         graph->setLight(n.node, IrrRgba{l.color.r * k, l.color.g * k, l.color.b * k, 1}, l.shadows != Shadows::None);
         const Quat q = o.rotation();
         graph->place(n.node, toV3(o.position()), toV3(q.rotate({1, 0, 0})), toV3(q.rotate({0, 1, 0})),
@@ -359,8 +361,8 @@ struct Window::Impl {
         sky.a = 1;
         // A floor under the ambient light, so that faces turned from the sun
         // still show their colour.
-        ambient = {std::max(rs.ambientLight.r, 0.38f), std::max(rs.ambientLight.g, 0.38f),
-                   std::max(rs.ambientLight.b, 0.4f), 1};
+        auto part = [](float v) { return std::clamp(v * 0.55f, 0.3f, 0.5f); };
+        ambient = {part(rs.ambientLight.r), part(rs.ambientLight.g), part(rs.ambientLight.b), 1};
         graph->setFog(rs.fog, toRgba(rs.fogColor), rs.fogDensity);
     }
 

@@ -240,9 +240,14 @@ struct InWindow {
         const double until = world.time() + seconds;
         while (world.time() + 1e-9 < until) front->frame(1.0 / 60);
     }
-    Picture capture() {
+    // VANRIDE_WINDOW_SHOTS=DIR keeps the captured frames as PNG files there.
+    Picture capture(const char* name = "frame") {
         window->captureNextFrame();
         front->frame(1.0 / 60);
+        if (const char* dir = std::getenv("VANRIDE_WINDOW_SHOTS"); dir && *dir) {
+            std::string error;
+            window->screenshot(std::filesystem::path(dir) / (std::string(name) + ".png"), error);
+        }
         Picture p;
         const Canvas c = window->canvas();
         p.width = static_cast<int>(c.windowWidth);
@@ -269,7 +274,7 @@ TEST(WindowScreens, TheCompletionPanelShowsItsScoreAndButtons) {
     w.run(0.5);
     w.world.scene().find("UI/CompletePanel")->setActive(true);
     w.run(0.1);
-    Picture p = w.capture();
+    Picture p = w.capture("completion-panel");
     expectNotBlank(p, "completion panel");
     int checked = 0;
     for (const char* path : {"UI/CompletePanel/NextBtn", "UI/CompletePanel/RestartBtn", "UI/CompletePanel/HomeBtn"}) {
@@ -297,7 +302,7 @@ TEST(WindowScreens, ARewardedAdvertCountsDownAndOnlyAFullRunRewards) {
     int rewards = 0;
     w.ads.showRewarded([&] { ++rewards; });
     w.run(1.0);
-    Picture p = w.capture();
+    Picture p = w.capture("rewarded-advert");
     expectNotBlank(p, "rewarded advert");
     const auto st = AdOverlay::stateOf(w.ads, w.world.time(), w.window->canvas());
     ASSERT_TRUE(st.fullScreen && st.rewarded);
