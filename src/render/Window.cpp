@@ -589,6 +589,7 @@ Canvas Window::canvas() const {
 std::string Window::driverName() const { return impl_->softwareDriver ? "software" : "opengl"; }
 bool Window::software() const { return impl_->softwareDriver; }
 std::uint64_t Window::framesDrawn() const { return impl_->frames; }
+std::size_t Window::meshNodes() const { return impl_->meshes.size(); }
 const std::vector<WidgetBox>& Window::widgets() const { return impl_->widgets; }
 
 void Window::draw(Scene* scene, std::uint64_t generation, const Extras& extras) {
@@ -618,6 +619,28 @@ void Window::draw(Scene* scene, std::uint64_t generation, const Extras& extras) 
 }
 
 void Window::captureNextFrame() { impl_->captureArmed = true; }
+
+void Window::forget(const Component& component) {
+    Impl& w = *impl_;
+    if (auto* r = dynamic_cast<const MeshRenderer*>(&component)) {
+        if (auto it = w.meshes.find(r); it != w.meshes.end()) {
+            w.graph->remove(it->second.node);
+            w.meshes.erase(it);
+        }
+    } else if (auto* l = dynamic_cast<const Light*>(&component)) {
+        if (auto it = w.lights.find(l); it != w.lights.end()) {
+            w.graph->remove(it->second.node);
+            w.lights.erase(it);
+        }
+    } else if (auto* p = dynamic_cast<const ParticleEmitter*>(&component)) {
+        if (auto it = w.particles.find(p); it != w.particles.end()) {
+            w.graph->remove(it->second.node);
+            w.particles.erase(it);
+        }
+    } else if (auto* c = dynamic_cast<const Camera*>(&component)) {
+        w.cameras.erase(c);
+    }
+}
 
 std::uint32_t Window::capturedPixel(int x, int y) const {
     const video::IImage* img = impl_->captured;

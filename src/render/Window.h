@@ -10,6 +10,7 @@
 
 namespace vanride {
 
+class Component;
 class Scene;
 class SimulatedAdService;
 class DrivingControls;
@@ -72,6 +73,8 @@ public:
     // Keeps a picture of the next drawn frame, taken before it is shown
     // (OpenGL leaves the shown buffer unreadable afterwards).
     void captureNextFrame();
+    // Drops what the window keeps for a component that is gone.
+    void forget(const Component& component);
     // Saves the captured frame (else the last shown one) as PNG.
     bool screenshot(const std::filesystem::path& file, std::string& error);
     // The captured frame's pixel at (x, y) as 0xAARRGGBB; 0 without one.
@@ -81,6 +84,7 @@ public:
     std::string driverName() const;
     bool software() const;
     std::uint64_t framesDrawn() const;
+    std::size_t meshNodes() const;  // scene nodes kept for meshes
 
     // The widgets of the last drawn frame, laid out on the canvas.
     const std::vector<WidgetBox>& widgets() const;

@@ -28,29 +28,26 @@ bool cameraShows(const SceneObject& o, const VehicleController* van) {
 
 WindowFrontEnd::WindowFrontEnd(Engine& engine, Window& window, SimulatedAdService* ads)
     : engine_(engine), window_(window), ads_(ads) {
-    std::weak_ptr<bool> alive = alive_;
-    engine_.setDraw([this, alive](Scene& scene) {
-        if (alive.expired()) return;
-        Window::Extras extras;
-        extras.ads = ads_;
-        extras.now = engine_.time();
-        extras.ui = &ui_;
-        if (driving()) {
-            extras.driving = &controls_;
-            if (auto* reg = VehicleRegistry::instance())
-                extras.speedKmh = vehicles_.speedOf(reg->activePlayerVehicle) * 3.6f;
-        }
-        window_.draw(&scene, engine_.scenes().generation(), extras);
-    });
-    engine_.addFixedStep([this, alive](Scene&, double step) {
-        if (!alive.expired()) vehicles_.step(step);
-    });
+    engine_.addBackend(*this);
 }
 
-WindowFrontEnd::~WindowFrontEnd() {
-    alive_.reset();
-    engine_.setDraw({});
+WindowFrontEnd::~WindowFrontEnd() { engine_.removeBackend(*this); }
+
+void WindowFrontEnd::fixedStep(Scene&, double stepSeconds) { vehicles_.step(stepSeconds); }
+
+void WindowFrontEnd::draw(Scene& scene) {
+    Window::Extras extras;
+    extras.ads = ads_;
+    extras.now = engine_.time();
+    extras.ui = &ui_;
+    if (driving()) {
+        extras.driving = &controls_;
+        if (auto* reg = VehicleRegistry::instance()) extras.speedKmh = vehicles_.speedOf(reg->activePlayerVehicle) * 3.6f;
+    }
+    window_.draw(&scene, engine_.scenes().generation(), extras);
 }
+
+void WindowFrontEnd::onComponentDestroyed(Component& component) { window_.forget(component); }
 
 bool WindowFrontEnd::driving() const {
     Scene* scene = engine_.scene();

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/EngineBackend.h"
 #include "render/DeskVehicles.h"
 #include "render/DrivingControls.h"
 #include "render/UiInput.h"
@@ -17,13 +18,15 @@ class Engine;
 class SimulatedAdService;
 
 // The game in a window: each frame it takes the player's input (widgets,
-// the ad overlay, driving keys and buttons, button keys), runs one engine
-// frame whose draw step draws the window, and moves the van.
-class WindowFrontEnd {
+// the ad overlay, driving keys and buttons, button keys) and runs one engine
+// frame. It is a backend of the engine: it draws the window at the frame's
+// draw point, moves the van at the fixed steps, and drops a component's
+// scene node when the component is destroyed.
+class WindowFrontEnd : public EngineBackend {
 public:
-    // Hooks into `engine` (its draw step and a fixed step); `ads` may be null.
+    // Joins `engine` as a backend until destroyed; `ads` may be null.
     WindowFrontEnd(Engine& engine, Window& window, SimulatedAdService* ads);
-    ~WindowFrontEnd();
+    ~WindowFrontEnd() override;
     WindowFrontEnd(const WindowFrontEnd&) = delete;
     WindowFrontEnd& operator=(const WindowFrontEnd&) = delete;
 
@@ -44,6 +47,10 @@ public:
     DrivingControls& controls() { return controls_; }
     const DeskVehicles& vehicles() const { return vehicles_; }
 
+    void fixedStep(Scene& scene, double stepSeconds) override;
+    void draw(Scene& scene) override;
+    void onComponentDestroyed(Component& component) override;
+
 private:
     void applyDriving(double dt);
 
@@ -53,7 +60,6 @@ private:
     UiInput ui_;
     DrivingControls controls_;
     DeskVehicles vehicles_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     std::uint64_t generation_ = ~std::uint64_t{0};
     bool demoDrive_ = false;
     bool pointerHeld_ = false;

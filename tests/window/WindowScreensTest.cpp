@@ -330,6 +330,24 @@ TEST(WindowScreens, ARewardedAdvertCountsDownAndOnlyAFullRunRewards) {
     EXPECT_FALSE(near(after.at(300, 200), Color{0.95f, 0.75f, 0.2f}));  // gone from the screen
 }
 
+TEST(WindowScreens, ARemovedObjectsMeshLeavesTheWindowAndANewSceneStartsAfresh) {
+    InWindow w;
+    w.open("GamePlay", 1);
+    w.run(0.2);
+    const std::size_t before = w.window->meshNodes();
+    ASSERT_GT(before, 100u);  // the ground, roads, houses, trees and the vans
+    SceneObject* ground = w.world.scene().find("World/Scenery/Ground");
+    ASSERT_NE(ground, nullptr);
+    ground->remove();
+    w.run(0.1);
+    EXPECT_EQ(w.window->meshNodes(), before - 1);
+    auto menu = w.world.engine().scenes().indexOf("MainMenu");
+    ASSERT_TRUE(menu && w.world.engine().scenes().loadNow(*menu));
+    w.run(0.1);
+    EXPECT_LT(w.window->meshNodes(), 60u);  // only the menu's
+    EXPECT_GT(w.window->meshNodes(), 0u);
+}
+
 TEST(WindowScreens, TheMouseHoldsTheAcceleratorAndTheKeysSteer) {
     InWindow w;
     w.open("GamePlay", 1);
