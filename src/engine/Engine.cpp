@@ -6,11 +6,12 @@ namespace vanride {
 
 namespace {
 Engine* currentEngine = nullptr;
+std::uint64_t engineSerials = 0;
 }  // namespace
 
 Engine::Engine() : Engine(Options{}) {}
 
-Engine::Engine(Options options) : options_(options), previous_(currentEngine) {
+Engine::Engine(Options options) : options_(options), previous_(currentEngine), serial_(++engineSerials) {
     currentEngine = this;
     scenes_.setBackends(&backends_);
     Random::seed(options_.randomSeed);

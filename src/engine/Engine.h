@@ -48,6 +48,9 @@ public:
     double deltaTime() const { return deltaTime_; }
     std::uint64_t frameCount() const { return frames_; }
     const Options& options() const { return options_; }
+    // Different for every engine made in this process, so caches keyed by
+    // it never mistake a new engine at an old address for the old one.
+    std::uint64_t serial() const { return serial_; }
 
     // Front ends plug in here.
     using FixedStep = std::function<void(Scene&, double step)>;
@@ -84,6 +87,7 @@ private:
     };
     std::vector<Posted> posted_;
     Engine* previous_ = nullptr;
+    std::uint64_t serial_ = 0;
 };
 
 }  // namespace vanride

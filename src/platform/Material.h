@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+#include "platform/Math.h"
+
 namespace vanride {
 
 struct Color {
@@ -17,6 +19,10 @@ struct Material {
     Color color;
     std::string texture;
     std::map<std::string, float> floats;
+    // Where the main texture sits on the mesh: texture coordinates are
+    // scaled, then moved by the offset (scrolling decoration moves it).
+    Vec2 mainTextureScale{1, 1};
+    Vec2 mainTextureOffset{};
 };
 
 }  // namespace vanride

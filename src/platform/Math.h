@@ -15,6 +15,18 @@ struct Vec3 {
     float length() const { return std::sqrt(x * x + y * y + z * z); }
 };
 
+// Texture coordinates and offsets.
+struct Vec2 {
+    float x = 0, y = 0;
+    friend constexpr bool operator==(Vec2, Vec2) = default;
+};
+
+// Four packed values, such as a texture's scale (x, y) and offset (z, w).
+struct Vec4 {
+    float x = 0, y = 0, z = 0, w = 0;
+    friend constexpr bool operator==(Vec4, Vec4) = default;
+};
+
 constexpr Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
@@ -38,6 +50,12 @@ struct Quat {
     }
 
     Quat conjugate() const { return {w, -x, -y, -z}; }
+    // Back to unit length: a rotation composed every frame drifts off it.
+    Quat normalized() const {
+        float n = std::sqrt(w * w + x * x + y * y + z * z);
+        if (n <= 0) return {};
+        return {w / n, x / n, y / n, z / n};
+    }
 
     friend Quat operator*(Quat a, Quat b) {
         return {a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z,

@@ -27,6 +27,8 @@ public:
     struct PropertyBlock {
         std::map<std::string, float> floats;
         std::map<std::string, Color> colors;
+        // "_MainTex_ST": the main texture's scale (x, y) and offset (z, w).
+        std::map<std::string, Vec4> vectors;
     };
     std::map<int, PropertyBlock> propertyBlocks;
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/Behaviour.h"
+#include "platform/Describe.h"
+#include "platform/MeshRenderer.h"
+
+namespace vanride {
+
+// Scrolls the main texture of one material slot of its renderer through the
+// renderer's per-slot overrides, late in the frame. The shared material is
+// never changed or copied, and the other slots keep still.
+class vora_UVScroller : public Behaviour {
+public:
+    std::int32_t targetMaterialSlot = 0;
+    float speedY = 0.5f;
+    float speedX = 0;
+    MeshRenderer* myRenderer = nullptr;  // found before the first frame
+    float timeWentX = 0;
+    float timeWentY = 0;
+    MeshRenderer::PropertyBlock propertyBlock;  // ours, filled before the first frame
+
+    static constexpr const char* kScaleOffset = "_MainTex_ST";
+
+    static void describe(Describe<vora_UVScroller>& d) {
+        d.field("targetMaterialSlot", &vora_UVScroller::targetMaterialSlot);
+        d.field("speedY", &vora_UVScroller::speedY);
+        d.field("speedX", &vora_UVScroller::speedX);
+        d.field("timeWentX", &vora_UVScroller::timeWentX);
+        d.field("timeWentY", &vora_UVScroller::timeWentY);
+    }
+
+    void onStart() override;
+    void onLateUpdate() override;
+
+private:
+    bool warned_ = false;  // a slot past the renderer's is reported once
+};
+
+}  // namespace vanride
