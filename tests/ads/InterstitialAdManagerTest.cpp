@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ads/InterstitialAdManager.h"
-#include "engine/ScriptedAdService.h"
+#include "support/ScriptedAdService.h"
 #include "platform/TextLabel.h"
 #include "support/TestWorld.h"
 
