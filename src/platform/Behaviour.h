@@ -53,6 +53,8 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
+    bool startQueued_ = false;    // in the scene's queue for onStart
+    std::uint32_t index_ = 0;     // among the scene's behaviours, in the order added
     // The sequences it owns: a list through the scheduler's slots.
     std::uint32_t firstSequence_ = UINT32_MAX;
     std::size_t sequenceCount_ = 0;

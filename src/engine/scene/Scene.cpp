@@ -54,9 +54,16 @@ void Scene::attached(SceneObject& object, Component& component) {
         tell([&](EngineBackend& e) { e.onComponentActivated(component); });
     auto* b = dynamic_cast<Behaviour*>(&component);
     if (!b) return;
+    b->index_ = static_cast<std::uint32_t>(behaviours_.size());
     behaviours_.push_back(b);
-    pendingStart_.push_back(b);
     if (live_ && object.activeInHierarchy()) wake(*b);
+}
+
+void Scene::queueStart(Behaviour& b) {
+    if (b.started_ || b.startQueued_) return;
+    b.startQueued_ = true;
+    pendingStart_.push_back(&b);
+    if (starting_) std::push_heap(pendingStart_.begin(), pendingStart_.end(), laterInOrder);
 }
 
 void Scene::wake(Behaviour& b) {
@@ -69,6 +76,9 @@ void Scene::wake(Behaviour& b) {
         b.enabledCalled_ = true;
         b.onEnable();
     }
+    // Only a behaviour that can start waits for onStart: one on a hidden
+    // object or disabled is queued when it is woken again.
+    if (b.enabled_ && b.object().activeInHierarchy()) queueStart(b);
 }
 
 void Scene::awaken() {
@@ -135,23 +145,37 @@ void Scene::tellDestroyed(SceneObject& object) {
     }
 }
 
+bool Scene::laterInOrder(const Behaviour* a, const Behaviour* b) { return a->index_ > b->index_; }
+
 void Scene::runStarts() {
     if (pendingStart_.empty()) return;
-    std::vector<Behaviour*> pending;
-    pending.swap(pendingStart_);
-    std::vector<Behaviour*> keep;
-    for (auto* b : pending) {
-        if (b->object().removed()) continue;
-        if (b->started_) continue;
+    // In the order the behaviours were added. One woken during this pass
+    // starts in it when it comes after the one starting now, else (and when
+    // added during the pass) on the next frame.
+    std::make_heap(pendingStart_.begin(), pendingStart_.end(), laterInOrder);
+    const auto limit = static_cast<std::uint32_t>(behaviours_.size());
+    std::uint32_t at = 0;
+    bool any = false;
+    starting_ = true;
+    while (!pendingStart_.empty()) {
+        std::pop_heap(pendingStart_.begin(), pendingStart_.end(), laterInOrder);
+        Behaviour* b = pendingStart_.back();
+        pendingStart_.pop_back();
+        if (b->index_ >= limit || (any && b->index_ < at)) {
+            deferredStart_.push_back(b);
+            continue;
+        }
+        any = true;
+        at = b->index_;
+        b->startQueued_ = false;
+        if (b->started_ || b->object().removed()) continue;
         if (b->created_ && b->enabled_ && b->object().activeInHierarchy()) {
             b->started_ = true;
             b->onStart();
-        } else {
-            keep.push_back(b);
         }
     }
-    // Behaviours added while starting are already in pendingStart_.
-    pendingStart_.insert(pendingStart_.end(), keep.begin(), keep.end());
+    starting_ = false;
+    pendingStart_.swap(deferredStart_);
 }
 
 void Scene::runUpdates() {

@@ -70,6 +70,8 @@ private:
     // is now active in the scene.
     void wake(Behaviour& behaviour);
     void deactivated(SceneObject& object);
+    void queueStart(Behaviour& behaviour);
+    static bool laterInOrder(const Behaviour* a, const Behaviour* b);
     // A component's enabled flag changed (Component::setEnabled).
     void enabledChanged(Component& component);
     template <class Fn>
@@ -89,7 +91,9 @@ private:
     std::deque<SceneObject> objects_;  // stable addresses
     std::vector<SceneObject*> roots_;
     std::vector<Behaviour*> behaviours_;
-    std::vector<Behaviour*> pendingStart_;
+    std::vector<Behaviour*> pendingStart_;   // woken, waiting for onStart
+    std::vector<Behaviour*> deferredStart_;  // to the next frame's pass
+    bool starting_ = false;
     struct Removal {
         double when;
         SceneObject* object;
