@@ -16,6 +16,7 @@ SceneObject& Scene::create(std::string name, SceneObject* parent, bool active) {
     o.activeSelf_ = active;
     o.parent_ = parent;
     (parent ? parent->children_ : roots_).push_back(&o);
+    childAdded(o);
     // A new object has no behaviours yet, so nothing is told.
     o.activeInHierarchy_ = active && (!parent || parent->activeInHierarchy_);
     return o;
@@ -24,12 +25,44 @@ SceneObject& Scene::create(std::string name, SceneObject* parent, bool active) {
 SceneObject* Scene::find(std::string_view path) const {
     auto slash = path.find('/');
     std::string_view root = path.substr(0, slash);
+    SceneObject* first = firstChild(nullptr, root);
+    if (!first) return nullptr;
+    if (slash == std::string_view::npos) return first;
+    std::string_view rest = path.substr(slash + 1);
+    if (auto* found = first->find(rest)) return found;
+    // Roots of the same name are tried in order; rare, so a scan.
+    bool after = false;
     for (auto* r : roots_) {
-        if (r->name() != root) continue;
-        if (slash == std::string_view::npos) return r;
-        if (auto* found = r->find(path.substr(slash + 1))) return found;
+        if (r == first) {
+            after = true;
+            continue;
+        }
+        if (!after || r->name() != root) continue;
+        if (auto* found = r->find(rest)) return found;
     }
     return nullptr;
+}
+
+SceneObject* Scene::firstChild(const SceneObject* parent, std::string_view name) const {
+    auto it = firstChild_.find({parent, name});
+    return it == firstChild_.end() ? nullptr : it->second;
+}
+
+void Scene::childAdded(SceneObject& child) {
+    // Appended to its siblings: the first of its name only if none was there.
+    firstChild_.try_emplace({child.parent_, child.name_}, &child);
+}
+
+void Scene::childLeft(SceneObject& child) {
+    auto it = firstChild_.find({child.parent_, child.name_});
+    if (it == firstChild_.end() || it->second != &child) return;
+    const auto& siblings = child.parent_ ? child.parent_->children_ : roots_;
+    for (auto* s : siblings)
+        if (s->name_ == child.name_) {
+            it->second = s;
+            return;
+        }
+    firstChild_.erase(it);
 }
 
 AudioClip& Scene::addClip(AudioClip clip) { return clips_.emplace_back(std::move(clip)); }
@@ -231,6 +264,7 @@ void Scene::destroyNow(SceneObject& object) {
     for (auto* o : subtree) tellDestroyed(*o);
     auto& siblings = object.parent_ ? object.parent_->children_ : roots_;
     std::erase(siblings, &object);
+    childLeft(object);
 }
 
 void Scene::unload() {

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/EngineBackend.h"
@@ -82,6 +83,22 @@ private:
     void scheduleRemoval(SceneObject& object, double when);
     void destroyNow(SceneObject& object);
     void unload();
+    // The first child of `parent` (a root when null) with that name, in
+    // sibling order: an index so that paths resolve in O(depth), not by
+    // scanning siblings.
+    SceneObject* firstChild(const SceneObject* parent, std::string_view name) const;
+    void childAdded(SceneObject& child);
+    void childLeft(SceneObject& child);  // call after it left its siblings
+    struct ChildKey {
+        const SceneObject* parent;
+        std::string_view name;  // views the child's own name, which never changes
+        bool operator==(const ChildKey&) const = default;
+    };
+    struct ChildKeyHash {
+        std::size_t operator()(const ChildKey& k) const noexcept {
+            return std::hash<std::string_view>{}(k.name) ^ (std::hash<const void*>{}(k.parent) * 0x9e3779b97f4a7c15ull);
+        }
+    };
 
     std::string name_;
     int buildIndex_;
@@ -90,6 +107,7 @@ private:
     bool unloading_ = false;
     std::deque<SceneObject> objects_;  // stable addresses
     std::vector<SceneObject*> roots_;
+    std::unordered_map<ChildKey, SceneObject*, ChildKeyHash> firstChild_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Behaviour*> pendingStart_;   // woken, waiting for onStart
     std::vector<Behaviour*> deferredStart_;  // to the next frame's pass

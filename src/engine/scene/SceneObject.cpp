@@ -62,8 +62,12 @@ void SceneObject::setParent(SceneObject* parent) {
         if (p == this) return;  // would make a loop
     auto& siblings = parent_ ? parent_->children_ : scene_->roots_;
     std::erase(siblings, this);
+    scene_->childLeft(*this);
     parent_ = parent;
-    if (!removed_) (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+    if (!removed_) {
+        (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
+        scene_->childAdded(*this);
+    }
     refreshHierarchy(parent_ ? parent_->activeInHierarchy_ : !removed_);
 }
 
@@ -71,11 +75,7 @@ SceneObject* SceneObject::child(std::size_t index) const {
     return index < children_.size() ? children_[index] : nullptr;
 }
 
-SceneObject* SceneObject::findChild(std::string_view name) const {
-    for (auto* c : children_)
-        if (c->name_ == name) return c;
-    return nullptr;
-}
+SceneObject* SceneObject::findChild(std::string_view name) const { return scene_->firstChild(this, name); }
 
 SceneObject* SceneObject::find(std::string_view path) const {
     const SceneObject* at = this;
