@@ -10,6 +10,9 @@
 #include <new>
 
 #include "engine/Engine.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/scene/BuiltinComponents.h"
 #include "engine/scene/SequenceScheduler.h"
 #include "platform/Log.h"
 
@@ -178,6 +181,35 @@ void BM_StartsFromOneBehaviour(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_StartsFromOneBehaviour)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Loading a flat scene file of N root objects, one in ten a van and one in ten a
+// camera that follows the van before it (a path to resolve).
+void BM_FlatSceneLoad(benchmark::State& state) {
+    Log::setConsole(false);
+    Engine engine;
+    const auto n = static_cast<int>(state.range(0));
+    std::string json = R"({"name": "Flat", "objects": [)";
+    for (int i = 0; i < n; ++i) {
+        if (i) json += ",";
+        if (i % 10 == 0)
+            json += fmt::format(R"({{"name": "o{}", "components": [{{"type": "VehicleController"}}]}})", i);
+        else if (i % 10 == 1)
+            json += fmt::format(R"({{"name": "o{}", "components": [{{"type": "VehicleCamera", "fields": {{"target": "o{}"}}}}]}})", i, i - 1);
+        else
+            json += fmt::format(R"({{"name": "o{}"}})", i);
+    }
+    json += "]}";
+    ClassRegistry registry;
+    addBuiltinComponents(registry);
+    SceneLoader loader(registry);
+    for (auto _ : state) {
+        Scene scene("Flat", 9);
+        auto faults = loader.loadText(json, "flat.json", scene);
+        if (!faults.empty() || scene.objectCount() != static_cast<std::size_t>(n)) state.SkipWithError("load failed");
+    }
+    state.SetComplexityN(n);
+}
+BENCHMARK(BM_FlatSceneLoad)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 }  // namespace vanride

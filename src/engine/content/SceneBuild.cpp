@@ -329,18 +329,10 @@ SceneObject* LoadRun::resolve(std::string_view path, std::string& error) const {
             error = fmt::format("bad object path \"{}\"", path);
             return nullptr;
         }
-        SceneObject* match = nullptr;
-        std::size_t count = 0;
-        auto consider = [&](SceneObject* o) {
-            if (o->name() != segment) return;
-            if (!match) match = o;
-            ++count;
-        };
-        if (!current) {
-            for (auto* r : scene_.roots()) consider(r);
-        } else {
-            for (std::size_t i = 0; i < current->childCount(); ++i) consider(current->child(i));
-        }
+        // The scene's index answers without scanning the siblings.
+        const Scene::Named named = scene_.named(current, segment);
+        SceneObject* match = named.first;
+        const std::size_t count = named.count;
         if (count == 0) {
             error = fmt::format("no object \"{}\"", path);
             return nullptr;

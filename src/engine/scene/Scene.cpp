@@ -43,26 +43,33 @@ SceneObject* Scene::find(std::string_view path) const {
     return nullptr;
 }
 
-SceneObject* Scene::firstChild(const SceneObject* parent, std::string_view name) const {
-    auto it = firstChild_.find({parent, name});
-    return it == firstChild_.end() ? nullptr : it->second;
+Scene::Named Scene::named(const SceneObject* parent, std::string_view name) const {
+    auto it = named_.find({parent, name});
+    return it == named_.end() ? Named{} : it->second;
 }
 
 void Scene::childAdded(SceneObject& child) {
     // Appended to its siblings: the first of its name only if none was there.
-    firstChild_.try_emplace({child.parent_, child.name_}, &child);
+    Named& n = named_[{child.parent_, child.name_}];
+    if (!n.first) n.first = &child;
+    ++n.count;
 }
 
 void Scene::childLeft(SceneObject& child) {
-    auto it = firstChild_.find({child.parent_, child.name_});
-    if (it == firstChild_.end() || it->second != &child) return;
+    auto it = named_.find({child.parent_, child.name_});
+    if (it == named_.end()) return;
+    Named& n = it->second;
+    if (--n.count == 0) {
+        named_.erase(it);
+        return;
+    }
+    if (n.first != &child) return;
     const auto& siblings = child.parent_ ? child.parent_->children_ : roots_;
     for (auto* s : siblings)
         if (s->name_ == child.name_) {
-            it->second = s;
+            n.first = s;
             return;
         }
-    firstChild_.erase(it);
 }
 
 AudioClip& Scene::addClip(AudioClip clip) { return clips_.emplace_back(std::move(clip)); }

@@ -37,6 +37,13 @@ public:
     SceneObject& create(std::string name, SceneObject* parent = nullptr, bool active = true);
     SceneObject* find(std::string_view path) const;  // "UI/PausePanel", from a root
     const std::vector<SceneObject*>& roots() const { return roots_; }
+    // The children of `parent` (the roots when null) named `name`: the first
+    // in sibling order and how many there are. O(1): the scene keeps an index.
+    struct Named {
+        SceneObject* first = nullptr;
+        std::size_t count = 0;
+    };
+    Named named(const SceneObject* parent, std::string_view name) const;
     std::size_t objectCount() const { return objects_.size(); }
 
     AudioClip& addClip(AudioClip clip);
@@ -83,10 +90,9 @@ private:
     void scheduleRemoval(SceneObject& object, double when);
     void destroyNow(SceneObject& object);
     void unload();
-    // The first child of `parent` (a root when null) with that name, in
-    // sibling order: an index so that paths resolve in O(depth), not by
-    // scanning siblings.
-    SceneObject* firstChild(const SceneObject* parent, std::string_view name) const;
+    SceneObject* firstChild(const SceneObject* parent, std::string_view name) const {
+        return named(parent, name).first;
+    }
     void childAdded(SceneObject& child);
     void childLeft(SceneObject& child);  // call after it left its siblings
     struct ChildKey {
@@ -107,7 +113,8 @@ private:
     bool unloading_ = false;
     std::deque<SceneObject> objects_;  // stable addresses
     std::vector<SceneObject*> roots_;
-    std::unordered_map<ChildKey, SceneObject*, ChildKeyHash> firstChild_;
+    // Paths resolve in O(depth) through this index, not by scanning siblings.
+    std::unordered_map<ChildKey, Named, ChildKeyHash> named_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Behaviour*> pendingStart_;   // woken, waiting for onStart
     std::vector<Behaviour*> deferredStart_;  // to the next frame's pass
