@@ -22,6 +22,8 @@
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "render/AdOverlay.h"
+#include "audio/ClipDecoder.h"
+#include "audio/OpenAlAudio.h"
 #include "render/WindowFrontEnd.h"
 
 #ifndef VANRIDE_CONTENT_DIR
@@ -120,7 +122,7 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     addGameClasses(classes);
     const auto content = contentDir(line);
 
-    if (line.checkContent) return finish(out, err, checkContent(content, classes, out) == 0 ? 0 : 1);
+    if (line.checkContent) return finish(out, err, checkContent(content, classes, out, clipFault) == 0 ? 0 : 1);
 
     std::filesystem::path prefsFile = line.prefsPath ? std::filesystem::path(*line.prefsPath) : defaultPrefsPath();
     std::unique_ptr<PrefsStore> store = SqlitePrefsStore::open(prefsFile);
@@ -159,7 +161,16 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
     int code = 0;
     {
+        // Sound plays in the window; headless runs are silent. The backend
+        // outlives the engine and sees the first scene load.
+        std::unique_ptr<OpenAlAudio> audio;
         Engine engine;
+        if (!line.headless) {
+            OpenAlAudio::Options sound;
+            sound.contentDir = content;
+            audio = std::make_unique<OpenAlAudio>(sound);
+            engine.addBackend(*audio);
+        }
         if (!addContentScenes(content, classes, engine.scenes())) return 1;
         if (line.level) MainMenu::levelNo = *line.level;
         int first = 0;

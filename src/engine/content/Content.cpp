@@ -154,7 +154,8 @@ bool addContentScenes(const fs::path& contentDir, const ClassRegistry& registry,
     return true;
 }
 
-int checkContent(const fs::path& contentDir, const ClassRegistry& registry, std::ostream& out) {
+int checkContent(const fs::path& contentDir, const ClassRegistry& registry, std::ostream& out,
+                 const ClipCheck& clipFault) {
     std::vector<std::string> faults;
     auto scenes = readBuild(contentDir, faults);
     SceneLoader loader(registry, includesOf(contentDir));
@@ -162,6 +163,14 @@ int checkContent(const fs::path& contentDir, const ClassRegistry& registry, std:
         Scene scene(s.name, s.index);
         auto found = loader.loadFile(contentDir / s.file, scene, labelFor(contentDir, s.file));
         faults.insert(faults.end(), found.begin(), found.end());
+        if (!clipFault) continue;
+        for (const auto& clip : scene.clips()) {
+            if (clip.file.empty()) continue;
+            const std::string why = clipFault(contentDir / clip.file);
+            if (!why.empty())
+                faults.push_back(fmt::format("{}: assets.audioClips \"{}\": file \"{}\": {}", labelFor(contentDir, s.file),
+                                             clip.name, clip.file, why));
+        }
     }
     for (const auto& f : faults) out << f << '\n';
     if (faults.empty())

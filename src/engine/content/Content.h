@@ -1,7 +1,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <ostream>
+#include <string>
 
 #include "engine/content/ClassRegistry.h"
 #include "engine/scene/SceneDirector.h"
@@ -19,6 +21,10 @@ bool addContentScenes(const std::filesystem::path& contentDir, const ClassRegist
 // Loads every scene of the build into a throwaway scene and prints every
 // fault, one a line; "content ok: 3 scenes" when there is none. Returns the
 // number of faults.
-int checkContent(const std::filesystem::path& contentDir, const ClassRegistry& registry, std::ostream& out);
+// `clipFault`, when given, is asked about the file of every audio clip that
+// names one: empty when it decodes, else the reason, which is a fault too.
+using ClipCheck = std::function<std::string(const std::filesystem::path& file)>;
+int checkContent(const std::filesystem::path& contentDir, const ClassRegistry& registry, std::ostream& out,
+                 const ClipCheck& clipFault = {});
 
 }  // namespace vanride

@@ -49,6 +49,7 @@ public:
     AudioClip& addClip(AudioClip clip);
     Material& addMaterial(Material material);
     const AudioClip* clip(std::string_view name) const;
+    const std::deque<AudioClip>& clips() const { return clips_; }
     const Material* material(std::string_view name) const;
 
     SequenceScheduler& sequences() { return sequences_; }

@@ -1,0 +1,192 @@
+#include "audio/OpenAlAudio.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cstdlib>
+
+#include "audio/ClipDecoder.h"
+#include "engine/scene/Scene.h"
+#include "platform/AudioClip.h"
+#include "platform/AudioListener.h"
+#include "platform/AudioSource.h"
+#include "platform/Camera.h"
+#include "platform/Log.h"
+
+namespace vanride {
+
+namespace {
+ALCdevice* dev(void* p) { return static_cast<ALCdevice*>(p); }
+ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
+}  // namespace
+
+OpenAlAudio::OpenAlAudio(Options options) : options_(std::move(options)) {
+    // The library's own chatter would crowd out our one line about the device.
+    ::setenv("ALSOFT_LOGLEVEL", "0", 0);
+    if (options_.output == Output::Loopback) {
+        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        renderSamples_ = alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
+        if (open && renderSamples_) device_ = open(nullptr);
+        if (device_) {
+            const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                    ALC_FREQUENCY, options_.loopbackRate, 0};
+            context_ = alcCreateContext(dev(device_), attrs);
+        }
+    } else {
+        device_ = alcOpenDevice(options_.deviceName.empty() ? nullptr : options_.deviceName.c_str());
+        if (device_) context_ = alcCreateContext(dev(device_), nullptr);
+    }
+    if (!context_ || !alcMakeContextCurrent(ctx(context_))) {
+        if (context_) alcDestroyContext(ctx(context_));
+        if (device_) alcCloseDevice(dev(device_));
+        context_ = nullptr;
+        device_ = nullptr;
+        Log::warning("Audio: no sound device; the game runs silent");
+    }
+}
+
+OpenAlAudio::~OpenAlAudio() {
+    if (!device_) return;
+    for (auto& [component, voice] : voices_)
+        if (voice.source) alDeleteSources(1, &voice.source);
+    for (auto& [file, id] : buffers_)
+        if (id) alDeleteBuffers(1, &id);
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(ctx(context_));
+    alcCloseDevice(dev(device_));
+}
+
+void OpenAlAudio::onComponentActivated(Component& component) {
+    if (!dynamic_cast<AudioSource*>(&component)) return;
+    voices_[&component].active = true;
+}
+
+void OpenAlAudio::onComponentDeactivated(Component& component) {
+    auto it = voices_.find(&component);
+    if (it == voices_.end()) return;
+    it->second.active = false;
+    if (device_ && it->second.source) alSourceStop(it->second.source);
+}
+
+void OpenAlAudio::onComponentDestroyed(Component& component) {
+    auto it = voices_.find(&component);
+    if (it == voices_.end()) return;
+    if (device_ && it->second.source) alDeleteSources(1, &it->second.source);
+    voices_.erase(it);
+}
+
+unsigned OpenAlAudio::buffer(const AudioClip& clip) {
+    if (clip.file.empty()) return 0;  // a silent clip by design
+    auto it = buffers_.find(clip.file);
+    if (it != buffers_.end()) return it->second;
+    std::string error;
+    auto decoded = decodeClip(options_.contentDir / clip.file, error);
+    ALuint id = 0;
+    if (!decoded) {
+        Log::error("Audio: clip \"" + clip.name + "\" (" + clip.file + ") cannot be played: " + error);
+    } else {
+        alGenBuffers(1, &id);
+        alBufferData(id, decoded->channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, decoded->samples.data(),
+                     static_cast<ALsizei>(decoded->samples.size() * sizeof(std::int16_t)), decoded->sampleRate);
+        if (alGetError() != AL_NO_ERROR) {
+            Log::error("Audio: clip \"" + clip.name + "\" (" + clip.file + ") cannot be played: rejected by the device");
+            alDeleteBuffers(1, &id);
+            id = 0;
+        }
+    }
+    buffers_[clip.file] = id;
+    return id;
+}
+
+void OpenAlAudio::sync(const AudioSource& s, Voice& v) {
+    if (!v.source) {
+        alGenSources(1, &v.source);
+        if (alGetError() != AL_NO_ERROR) {
+            v.source = 0;
+            return;  // out of sources: this one stays silent
+        }
+    }
+    if (s.clip != v.clip) {
+        alSourceStop(v.source);
+        alSourcei(v.source, AL_BUFFER, 0);
+        v.clip = s.clip;
+        const unsigned id = s.clip ? buffer(*s.clip) : 0;
+        v.silent = id == 0;
+        if (id) alSourcei(v.source, AL_BUFFER, static_cast<ALint>(id));
+    }
+    alSourcei(v.source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
+    alSourcef(v.source, AL_GAIN, s.volume < 0 ? 0.0f : s.volume);
+    const Vec3 p = s.object().position();
+    alSource3f(v.source, AL_POSITION, p.x, p.y, p.z);
+
+    ALint st = AL_INITIAL;
+    alGetSourcei(v.source, AL_SOURCE_STATE, &st);
+    const bool replay = s.playCount() != v.playCount;
+    v.playCount = s.playCount();
+    if (v.silent) return;
+    if (s.isPlaying()) {
+        // play() after pause() resumes where it stood; a new play() of a
+        // playing or finished source starts it from the top.
+        if (st == AL_PAUSED || replay) alSourcePlay(v.source);
+    } else if (s.isPaused()) {
+        if (st == AL_PLAYING) alSourcePause(v.source);
+    } else if (st == AL_PLAYING || st == AL_PAUSED) {
+        alSourceStop(v.source);
+    }
+}
+
+void OpenAlAudio::draw(Scene& /*scene*/) {
+    if (!device_) return;
+    alListenerf(AL_GAIN, AudioListener::volume());
+    if (Camera* camera = Camera::mainCamera()) {
+        const Vec3 p = camera->object().position();
+        const Quat q = camera->object().rotation();
+        const Vec3 at = q.rotate({0, 0, 1});
+        const Vec3 up = q.rotate({0, 1, 0});
+        alListener3f(AL_POSITION, p.x, p.y, p.z);
+        const ALfloat orientation[] = {at.x, at.y, at.z, up.x, up.y, up.z};
+        alListenerfv(AL_ORIENTATION, orientation);
+    }
+    for (auto& [component, voice] : voices_) {
+        if (!voice.active) continue;
+        sync(*static_cast<const AudioSource*>(component), voice);
+    }
+}
+
+std::vector<std::int16_t> OpenAlAudio::render(int frames) {
+    std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
+    if (device_ && renderSamples_ && frames > 0)
+        reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_)(dev(device_), out.data(), frames);
+    return out;
+}
+
+int OpenAlAudio::sampleOffset(const AudioSource& source) const {
+    auto it = voices_.find(&source);
+    if (!device_ || it == voices_.end() || !it->second.source) return -1;
+    ALint offset = 0;
+    alGetSourcei(it->second.source, AL_SAMPLE_OFFSET, &offset);
+    return offset;
+}
+
+std::string OpenAlAudio::state(const AudioSource& source) const {
+    auto it = voices_.find(&source);
+    if (!device_ || it == voices_.end() || !it->second.source) return "none";
+    ALint st = AL_INITIAL;
+    alGetSourcei(it->second.source, AL_SOURCE_STATE, &st);
+    switch (st) {
+        case AL_PLAYING: return "playing";
+        case AL_PAUSED: return "paused";
+        case AL_STOPPED: return "stopped";
+        default: return "initial";
+    }
+}
+
+float OpenAlAudio::listenerGain() const {
+    if (!device_) return 0;
+    ALfloat gain = 0;
+    alGetListenerf(AL_GAIN, &gain);
+    return gain;
+}
+
+}  // namespace vanride

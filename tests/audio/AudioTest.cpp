@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "app/GameClasses.h"
+#include "audio/ClipDecoder.h"
+#include "audio/OpenAlAudio.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/content/Content.h"
+#include "platform/AudioListener.h"
+#include "platform/AudioSource.h"
+#include "support/TestWorld.h"
+
+namespace vanride {
+namespace {
+
+namespace fs = std::filesystem;
+constexpr int kRate = 22050;  // the loopback device's rate, and the clips'
+
+fs::path contentDir() { return VANRIDE_CONTENT_DIR; }
+
+fs::path scratch(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("vanride-audio-" + std::to_string(::getpid()));
+    fs::create_directories(dir / "audio");
+    return dir / name;
+}
+
+TEST(ClipDecoderTest, ShippedClipsDecodeToMonoSound) {
+    std::string error;
+    auto clip = decodeClip(contentDir() / "audio/music1.ogg", error);
+    ASSERT_TRUE(clip) << error;
+    EXPECT_EQ(clip->channels, 1);
+    EXPECT_EQ(clip->sampleRate, kRate);
+    EXPECT_GT(clip->seconds(), 10);
+    EXPECT_TRUE(std::any_of(clip->samples.begin(), clip->samples.end(), [](std::int16_t s) { return s != 0; }));
+}
+
+TEST(ClipDecoderTest, MissingAndCorruptFilesSayWhy) {
+    EXPECT_EQ(clipFault(scratch("audio/none.ogg")), "no such file");
+    const fs::path bad = scratch("audio/bad.ogg");
+    std::ofstream(bad) << "OggS but not really a sound file at all";
+    const std::string why = clipFault(bad);
+    EXPECT_EQ(why.rfind("not a sound file", 0), 0u) << why;
+    EXPECT_EQ(clipFault(contentDir() / "audio/indicator.ogg"), "");
+}
+
+TEST(ClipContentCheckTest, EveryClipFileMustExistAndDecode) {
+    const fs::path dir = scratch("content");
+    fs::create_directories(dir / "audio");
+    std::ofstream(dir / "build.json") << R"({"scenes": [{"index": 0, "name": "Boot", "file": "Boot.json"}]})";
+    std::ofstream(dir / "Boot.json") << R"({"assets": {"audioClips": [
+        {"name": "Horn", "file": "audio/horn.ogg"},
+        {"name": "Broken", "file": "audio/broken.ogg"},
+        {"name": "Tick", "file": "audio/tick.ogg"},
+        {"name": "Quiet"}]}, "objects": []})";
+    std::ofstream(dir / "audio/broken.ogg") << "no sound in here";
+    fs::copy_file(contentDir() / "audio/indicator.ogg", dir / "audio/tick.ogg", fs::copy_options::overwrite_existing);
+    ClassRegistry classes;
+    std::ostringstream out;
+    EXPECT_EQ(checkContent(dir, classes, out, clipFault), 2);
+    const std::string text = out.str();
+    EXPECT_NE(text.find(": assets.audioClips \"Horn\": file \"audio/horn.ogg\": no such file\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(": assets.audioClips \"Broken\": file \"audio/broken.ogg\": not a sound file"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Tick"), std::string::npos) << text;
+    EXPECT_NE(text.find("Boot.json"), std::string::npos) << text;
+    // Without the clip check the same content is clean: the check is what finds them.
+    std::ostringstream plain;
+    EXPECT_EQ(checkContent(dir, classes, plain), 0) << plain.str();
+}
+
+TEST(ClipContentCheckTest, EveryShippedClipDecodes) {
+    ClassRegistry classes;
+    addGameClasses(classes);
+    std::ostringstream out;
+    EXPECT_EQ(checkContent(contentDir(), classes, out, clipFault), 0) << out.str();
+}
+
+// A scene with sources, heard through a loopback device: no hardware, the
+// test asks for the samples and reads where each source is.
+class AudioTest : public ::testing::Test {
+protected:
+    std::unique_ptr<OpenAlAudio> audio;  // outlives the engine
+    std::unique_ptr<test::TestWorld> w;
+    const AudioClip* music = nullptr;
+    const AudioClip* tick = nullptr;
+
+    void SetUp() override { start(OpenAlAudio::Output::Loopback); }
+    void TearDown() override {
+        w.reset();
+        audio.reset();
+        AudioListener::setVolume(1);
+    }
+    void start(OpenAlAudio::Output output, std::string deviceName = {}) {
+        w.reset();
+        audio.reset();
+        w = std::make_unique<test::TestWorld>();  // its log capture sees the device line
+        OpenAlAudio::Options options;
+        options.contentDir = contentDir();
+        options.output = output;
+        options.deviceName = std::move(deviceName);
+        options.loopbackRate = kRate;
+        audio = std::make_unique<OpenAlAudio>(options);
+        w->engine().addBackend(*audio);
+        music = &w->scene().addClip({"Music1", "audio/music1.ogg", 20});
+        tick = &w->scene().addClip({"IndicatorTick", "audio/indicator.ogg", 0.8});
+    }
+    AudioSource& source(const AudioClip* clip, bool loop = false) {
+        auto& s = w->object("Speaker").add<AudioSource>();
+        s.clip = clip;
+        s.loop = loop;
+        return s;
+    }
+    // One frame for the backend to see the state, then `seconds` of sound.
+    std::vector<std::int16_t> hear(double seconds) {
+        w->frame();
+        return audio->render(static_cast<int>(seconds * kRate));
+    }
+    // Past the first 50 ms, in which the device fades a change in.
+    static bool loud(const std::vector<std::int16_t>& samples) {
+        const std::size_t lead = std::min(samples.size(), static_cast<std::size_t>(2 * kRate / 20));
+        return std::any_of(samples.begin() + static_cast<std::ptrdiff_t>(lead), samples.end(),
+                           [](std::int16_t s) { return std::abs(s) > 64; });
+    }
+};
+
+TEST_F(AudioTest, PausedSourceResumesWhereItStood) {
+    ASSERT_TRUE(audio->hasDevice());
+    auto& s = source(music);
+    s.play();
+    EXPECT_TRUE(loud(hear(1)));
+    const int afterPlay = audio->sampleOffset(s);
+    EXPECT_NEAR(afterPlay, kRate, kRate / 10);
+
+    s.pause();
+    EXPECT_FALSE(loud(hear(1)));
+    EXPECT_EQ(audio->state(s), "paused");
+    EXPECT_EQ(audio->sampleOffset(s), afterPlay);
+
+    s.play();
+    hear(0.5);
+    EXPECT_EQ(audio->state(s), "playing");
+    EXPECT_NEAR(audio->sampleOffset(s), afterPlay + kRate / 2, kRate / 10);  // on from there, not from 0
+
+    s.stop();
+    hear(0.1);
+    EXPECT_EQ(audio->state(s), "stopped");
+}
+
+TEST_F(AudioTest, LoopingSourcesGoOnAndOthersEnd) {
+    auto& looping = source(tick, true);
+    auto& once = source(tick, false);
+    looping.play();
+    once.play();
+    hear(2.5);  // the clip is 0.8 s
+    EXPECT_EQ(audio->state(looping), "playing");
+    EXPECT_EQ(audio->state(once), "stopped");
+}
+
+TEST_F(AudioTest, ListenerVolumeMutesEverySource) {
+    auto& a = source(music, true);
+    auto& b = source(tick, true);
+    a.play();
+    b.play();
+    EXPECT_TRUE(loud(hear(0.5)));
+    AudioListener::setVolume(0);
+    hear(0.1);  // the device takes a change of master volume at its next mix
+    EXPECT_FALSE(loud(hear(0.5)));
+    EXPECT_FLOAT_EQ(audio->listenerGain(), 0);
+    EXPECT_EQ(audio->state(a), "playing");  // muted, not stopped
+    AudioListener::setVolume(1);
+    EXPECT_TRUE(loud(hear(0.5)));
+}
+
+TEST_F(AudioTest, HiddenSourceFallsSilent) {
+    auto& s = source(music, true);
+    s.play();
+    EXPECT_TRUE(loud(hear(0.5)));
+    s.object().setActive(false);
+    EXPECT_FALSE(loud(hear(0.5)));
+}
+
+TEST_F(AudioTest, MissingOrCorruptClipIsOneLineAndSilence) {
+    std::ofstream(scratch("audio/bad.ogg")) << "not a sound";
+    const AudioClip* missing = &w->scene().addClip({"Gone", "audio/gone-for-good.ogg", 1});
+    auto& a = source(missing, true);
+    auto& b = source(missing, true);  // the same file: still one line
+    a.play();
+    b.play();
+    EXPECT_FALSE(loud(hear(0.5)));
+    hear(0.5);
+    const auto lines = w->log().containing("Audio: clip \"Gone\" (audio/gone-for-good.ogg) cannot be played: no such file");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, LogLevel::Error);
+    // A good source beside them still plays.
+    source(music).play();
+    EXPECT_TRUE(loud(hear(0.5)));
+}
+
+TEST_F(AudioTest, WithoutADeviceOneLineAndTheGameRunsOn) {
+    start(OpenAlAudio::Output::Device, "no such sound device");
+    EXPECT_FALSE(audio->hasDevice());
+    EXPECT_EQ(w->log().matching("Audio: no sound device; the game runs silent").size(), 1u);
+    auto& s = source(music, true);
+    s.play();
+    w->runFor(2);
+    s.pause();
+    w->runFor(1);
+    EXPECT_EQ(audio->state(s), "none");
+    EXPECT_TRUE(s.isPaused());
+    EXPECT_NEAR(w->time(), 3, 0.05);
+}
+
+}  // namespace
+}  // namespace vanride
