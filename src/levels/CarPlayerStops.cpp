@@ -352,7 +352,7 @@ TimedSequence CarPlayer::finalDropOff(const FinalDropOff* stop_) {
         hide(TimelineL1P2);
     }
     // The pick-up camera stays on behind the completion.
-    startSequence(LevelComplete(s.unlock));
+    co_await LevelComplete(s.unlock);
 }
 
 }  // namespace vanride

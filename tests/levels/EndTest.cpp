@@ -53,6 +53,8 @@ TEST_P(FinalStopTest, UnlocksAtTheStartAndPaysAtTheEnd) {
 
     atAfterEnter(s.complete - 3 + 0.05);
     EXPECT_EQ(adTimes(AdOp::ShowInterstitial).size(), 1u);
+    // The completion runs inside the drop-off's own sequence (the level-3 end is GameManager's).
+    EXPECT_EQ(script->runningSequenceCount(), std::string(s.tag) == "DropPersonL3" ? 0u : 1u);
 
     atAfterEnter(s.complete - 0.05);
     EXPECT_FALSE(gm->CompletePanel->activeSelf());
