@@ -129,8 +129,10 @@ void DailyRewardScript::UpdateTimer() {
     }
     // The parts of a time span: hours without the whole days, seconds truncated.
     const std::int64_t remaining = (interval - elapsed) / LocalTime::kMicrosPerSecond;
-    menu::setText(timerText, fmt::format("Next reward in: {:02}:{:02}:{:02}", remaining / 3600 % 24, remaining / 60 % 60,
-                                         remaining % 60));
+    char text[64];
+    const auto end = fmt::format_to_n(text, sizeof text, "Next reward in: {:02}:{:02}:{:02}", remaining / 3600 % 24,
+                                      remaining / 60 % 60, remaining % 60);
+    menu::setText(timerText, std::string_view(text, std::min(end.size, sizeof text)));
 }
 
 void DailyRewardScript::ClaimSelectedReward() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Button.h"
@@ -22,8 +23,10 @@ inline void setShown(SceneObject* o, bool on) {
     if (o) o->setActive(on);
 }
 inline bool shown(const SceneObject* o) { return o && o->activeSelf(); }
-inline void setText(TextLabel* label, const std::string& text) {
-    if (label) label->text = text;
+// Rewrites the label only when its text changes; the label keeps its own
+// buffer, so a label refreshed every frame allocates nothing.
+inline void setText(TextLabel* label, std::string_view text) {
+    if (label && label->text != text) label->text.assign(text.data(), text.size());
 }
 inline void setInteractable(Button* button, bool on) {
     if (button) button->interactable = on;

@@ -123,6 +123,18 @@ TEST_F(DailyRewardTest, ClaimingDayZeroPaysStampsAndCountsDownFromTheFullDay) {
     EXPECT_FALSE(lockObjects[1]->activeSelf());
 }
 
+TEST_F(DailyRewardTest, CountdownRewritesItsLabelInPlace) {
+    w.prefs().setInt("CurrentDay", 1);
+    w.prefs().setString("LastClaimTime", stamp(kMorning));
+    build();
+    at(kMorning + 10s);
+    ASSERT_EQ(timer->text, "Next reward in: 23:59:50");
+    const char* buffer = timer->text.data();
+    at(kMorning + 11s);
+    EXPECT_EQ(timer->text, "Next reward in: 23:59:49");
+    EXPECT_EQ(timer->text.data(), buffer);  // a frame of the countdown allocates no new text
+}
+
 TEST_F(DailyRewardTest, ClaimBeforeTheDayIsDueDoesNothing) {
     w.prefs().setInt("CurrentDay", 2);
     w.prefs().setString("LastClaimTime", stamp(kMorning - 2h));
