@@ -14,7 +14,8 @@ oscillators and seeded noise; voice lines are spoken by espeak-ng in a few
 voices. A clip name the tables below do not know becomes a voice line that
 says its name, so a new voice line in the content gets a clip at the next
 run; give it its own line in VOICES when the words matter. The output is
-checked in, so a build never runs this. Everything is mono, 22,050 Hz, Ogg
+checked in, so a build never runs this; a rerun rewrites every clip (Ogg streams
+get new serial numbers), so commit only the clips you meant to change. Everything is mono, 22,050 Hz, Ogg
 Vorbis at a low quality, to keep the repository small.
 """
 import json

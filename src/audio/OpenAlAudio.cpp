@@ -4,6 +4,7 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "audio/ClipDecoder.h"
@@ -13,6 +14,8 @@
 #include "platform/AudioSource.h"
 #include "platform/Camera.h"
 #include "platform/Log.h"
+#include "platform/RigidBody.h"
+#include "platform/VehicleController.h"
 
 namespace vanride {
 
@@ -21,7 +24,8 @@ ALCdevice* dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
 }  // namespace
 
-OpenAlAudio::OpenAlAudio(Options options) : options_(std::move(options)) {
+OpenAlAudio::OpenAlAudio(Options options)
+    : options_(std::move(options)), humClip_(std::make_unique<AudioClip>(AudioClip{"EngineHum", options_.engineHumFile, 1})) {
     // The library's own chatter would crowd out our one line about the device.
     ::setenv("ALSOFT_LOGLEVEL", "0", 0);
     if (options_.output == Output::Loopback) {
@@ -50,6 +54,8 @@ OpenAlAudio::~OpenAlAudio() {
     if (!device_) return;
     for (auto& [component, voice] : voices_)
         if (voice.source) alDeleteSources(1, &voice.source);
+    for (auto& [component, h] : hums_)
+        if (h.source) alDeleteSources(1, &h.source);
     for (auto& [file, id] : buffers_)
         if (id) alDeleteBuffers(1, &id);
     alcMakeContextCurrent(nullptr);
@@ -58,11 +64,16 @@ OpenAlAudio::~OpenAlAudio() {
 }
 
 void OpenAlAudio::onComponentActivated(Component& component) {
+    if (dynamic_cast<VehicleController*>(&component)) hums_[&component].active = true;
     if (!dynamic_cast<AudioSource*>(&component)) return;
     voices_[&component].active = true;
 }
 
 void OpenAlAudio::onComponentDeactivated(Component& component) {
+    if (auto h = hums_.find(&component); h != hums_.end()) {
+        h->second.active = false;
+        if (device_ && h->second.source) alSourceStop(h->second.source);
+    }
     auto it = voices_.find(&component);
     if (it == voices_.end()) return;
     it->second.active = false;
@@ -70,6 +81,10 @@ void OpenAlAudio::onComponentDeactivated(Component& component) {
 }
 
 void OpenAlAudio::onComponentDestroyed(Component& component) {
+    if (auto h = hums_.find(&component); h != hums_.end()) {
+        if (device_ && h->second.source) alDeleteSources(1, &h->second.source);
+        hums_.erase(h);
+    }
     auto it = voices_.find(&component);
     if (it == voices_.end()) return;
     if (device_ && it->second.source) alDeleteSources(1, &it->second.source);
@@ -152,6 +167,55 @@ void OpenAlAudio::draw(Scene& /*scene*/) {
         if (!voice.active) continue;
         sync(*static_cast<const AudioSource*>(component), voice);
     }
+    for (auto& [component, h] : hums_)
+        if (h.active) hum(*component, h);
+}
+
+float OpenAlAudio::humPitch(float speedKmh, float maxSpeedKmh) {
+    const float top = std::max(maxSpeedKmh, 1.0f);
+    return std::clamp(0.7f + 1.3f * std::max(speedKmh, 0.0f) / top, 0.5f, 2.0f);
+}
+
+void OpenAlAudio::hum(const Component& vehicle, Hum& h) {
+    const auto& van = static_cast<const VehicleController&>(vehicle);
+    if (!h.source) {
+        const unsigned id = buffer(*humClip_);
+        if (!id) return;  // no hum clip: said once, silent
+        alGenSources(1, &h.source);
+        if (alGetError() != AL_NO_ERROR) {
+            h.source = 0;
+            return;
+        }
+        alSourcei(h.source, AL_BUFFER, static_cast<ALint>(id));
+        alSourcei(h.source, AL_LOOPING, AL_TRUE);
+        alSourcef(h.source, AL_GAIN, 0.45f);
+    }
+    ALint st = AL_INITIAL;
+    alGetSourcei(h.source, AL_SOURCE_STATE, &st);
+    if (!van.engineRunning) {
+        if (st == AL_PLAYING) alSourceStop(h.source);
+        return;
+    }
+    const RigidBody* body = van.body();
+    const float speedKmh = body ? body->velocity.length() * 3.6f : 0.0f;
+    alSourcef(h.source, AL_PITCH, humPitch(speedKmh, van.maxSpeed));
+    const Vec3 p = van.object().position();
+    alSource3f(h.source, AL_POSITION, p.x, p.y, p.z);
+    if (st != AL_PLAYING) alSourcePlay(h.source);
+}
+
+std::string OpenAlAudio::humState(const Component& vehicle) const {
+    auto it = hums_.find(&vehicle);
+    if (!device_ || it == hums_.end() || !it->second.source) return "none";
+    return stateOf(it->second.source);
+}
+
+float OpenAlAudio::humPitchOf(const Component& vehicle) const {
+    auto it = hums_.find(&vehicle);
+    if (!device_ || it == hums_.end() || !it->second.source) return 0;
+    ALfloat pitch = 0;
+    alGetSourcef(it->second.source, AL_PITCH, &pitch);
+    return pitch;
 }
 
 std::vector<std::int16_t> OpenAlAudio::render(int frames) {
@@ -172,8 +236,12 @@ int OpenAlAudio::sampleOffset(const AudioSource& source) const {
 std::string OpenAlAudio::state(const AudioSource& source) const {
     auto it = voices_.find(&source);
     if (!device_ || it == voices_.end() || !it->second.source) return "none";
+    return stateOf(it->second.source);
+}
+
+std::string OpenAlAudio::stateOf(unsigned source) {
     ALint st = AL_INITIAL;
-    alGetSourcei(it->second.source, AL_SOURCE_STATE, &st);
+    alGetSourcei(source, AL_SOURCE_STATE, &st);
     switch (st) {
         case AL_PLAYING: return "playing";
         case AL_PAUSED: return "paused";

@@ -34,7 +34,12 @@ public:
         Output output = Output::Device;
         std::string deviceName;  // empty: the default device
         int loopbackRate = 22050;
+        // The engine hum every van with a running engine plays.
+        std::string engineHumFile = "audio/enginehum.ogg";
     };
+
+    // The hum's pitch at a speed: idle 0.7, rising to 2 at the van's top speed.
+    static float humPitch(float speedKmh, float maxSpeedKmh);
     explicit OpenAlAudio(Options options);
     ~OpenAlAudio() override;
 
@@ -53,6 +58,9 @@ public:
     // The state OpenAL has for it: "playing", "paused", "stopped", "initial" or "none".
     std::string state(const AudioSource& source) const;
     float listenerGain() const;
+    // The engine hum of a van's controller: its OpenAL state and pitch.
+    std::string humState(const Component& vehicle) const;
+    float humPitchOf(const Component& vehicle) const;
 
 private:
     struct Voice {
@@ -62,7 +70,13 @@ private:
         int playCount = 0;            // the component's count when last seen
         bool active = true;
     };
+    struct Hum {
+        unsigned source = 0;
+        bool active = true;
+    };
     unsigned buffer(const AudioClip& clip);  // 0 when it cannot be played
+    void hum(const Component& vehicle, Hum& h);
+    static std::string stateOf(unsigned source);
     void sync(const AudioSource& source, Voice& voice);
 
     Options options_;
@@ -70,6 +84,8 @@ private:
     void* context_ = nullptr;  // ALCcontext*
     void* renderSamples_ = nullptr;
     std::map<const Component*, Voice> voices_;
+    std::map<const Component*, Hum> hums_;
+    std::unique_ptr<AudioClip> humClip_;
     std::map<std::string, unsigned> buffers_;  // by file; 0 for a file that failed
 };
 

@@ -15,6 +15,8 @@
 #include "engine/content/Content.h"
 #include "platform/AudioListener.h"
 #include "platform/AudioSource.h"
+#include "platform/RigidBody.h"
+#include "platform/VehicleController.h"
 #include "support/TestWorld.h"
 
 namespace vanride {
@@ -200,6 +202,34 @@ TEST_F(AudioTest, MissingOrCorruptClipIsOneLineAndSilence) {
     // A good source beside them still plays.
     source(music).play();
     EXPECT_TRUE(loud(hear(0.5)));
+}
+
+TEST(EngineHumTest, PitchFollowsTheSpeed) {
+    struct Case {
+        float speed, top, pitch;
+    };
+    for (Case c : {Case{0, 120, 0.7f}, Case{60, 120, 1.35f}, Case{120, 120, 2.0f}, Case{300, 120, 2.0f},
+                   Case{-10, 120, 0.7f}, Case{50, 0, 2.0f}})
+        EXPECT_NEAR(OpenAlAudio::humPitch(c.speed, c.top), c.pitch, 1e-4f) << c.speed << " of " << c.top;
+}
+
+TEST_F(AudioTest, EngineHumFollowsTheEngineAndTheSpeed) {
+    SceneObject& van = w->object("Player1");
+    auto& body = van.add<RigidBody>();
+    auto& controller = van.add<VehicleController>();
+    hear(0.2);
+    EXPECT_NE(audio->humState(controller), "playing");  // engine off: no hum
+    controller.startEngine();
+    EXPECT_TRUE(loud(hear(0.5)));
+    EXPECT_EQ(audio->humState(controller), "playing");
+    EXPECT_NEAR(audio->humPitchOf(controller), 0.7f, 1e-3f);
+    body.velocity = {0, 0, 60 / 3.6f};  // 60 km/h of 120
+    hear(0.2);
+    EXPECT_NEAR(audio->humPitchOf(controller), 1.35f, 1e-3f);
+    controller.killEngine();
+    hear(0.2);
+    EXPECT_EQ(audio->humState(controller), "stopped");
+    EXPECT_FALSE(loud(hear(0.3)));
 }
 
 TEST_F(AudioTest, WithoutADeviceOneLineAndTheGameRunsOn) {
