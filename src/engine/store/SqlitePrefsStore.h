@@ -20,11 +20,14 @@ namespace vanride {
 // transaction, and destroying the store (closing the app) saves too.
 class SqlitePrefsStore : public PrefsStore {
 public:
-    // Opens or creates the store at `file`, creating its folders. A file that
-    // cannot be read as a store is moved aside to "<name>.corrupt-<UTC time>"
-    // and a fresh store starts in its place; when no file can be used at all
-    // the game still gets a store, one in memory. Either way one error line
-    // says what happened. Never fails.
+    // Opens or creates the store at `file`, creating its folders. Every file
+    // that is there is checked before anything is written to it, in one read
+    // transaction: every page (SQLite's quick check), and the key index
+    // against the keys as they load. A file that cannot be read as a store
+    // is moved aside to "<name>.corrupt-<UTC time>" and a fresh store starts
+    // in its place; when no file can be used at all the game still gets a
+    // store, one in memory. Either way one error line says what happened.
+    // Never fails.
     static std::unique_ptr<PrefsStore> open(const std::filesystem::path& file);
 
     SqlitePrefsStore(const SqlitePrefsStore&) = delete;
