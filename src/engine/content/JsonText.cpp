@@ -48,46 +48,46 @@ std::string reason(std::string_view what) {
     return s;
 }
 
-// Walks the file once to find syntax errors and keys given twice; the tree
-// itself is built afterwards by the ordinary parse.
+// Walks the file once: finds syntax errors and keys given twice, and builds
+// the tree on the way (the library's own tree builder, fed the same events).
 class Checker : public json::json_sax_t {
 public:
-    Checker(std::string_view text, std::string_view label, std::vector<std::string>& faults)
-        : text_(text), label_(label), faults_(faults) {}
+    Checker(std::string_view text, std::string_view label, std::vector<std::string>& faults, json& result)
+        : text_(text), label_(label), faults_(faults), dom_(result, false) {}
 
     bool syntaxOk() const { return syntaxOk_; }
 
-    bool null() override { return value(); }
-    bool boolean(bool) override { return value(); }
-    bool number_integer(number_integer_t) override { return value(); }
-    bool number_unsigned(number_unsigned_t) override { return value(); }
-    bool number_float(number_float_t, const string_t&) override { return value(); }
-    bool string(string_t&) override { return value(); }
-    bool binary(binary_t&) override { return value(); }
-    bool start_object(std::size_t) override {
+    bool null() override { return value() && dom_.null(); }
+    bool boolean(bool v) override { return value() && dom_.boolean(v); }
+    bool number_integer(number_integer_t v) override { return value() && dom_.number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) override { return value() && dom_.number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) override { return value() && dom_.number_float(v, s); }
+    bool string(string_t& v) override { return value() && dom_.string(v); }
+    bool binary(binary_t& v) override { return value() && dom_.binary(v); }
+    bool start_object(std::size_t n) override {
         value();
         frames_.push_back({true, {}, {}, 0});
-        return true;
+        return dom_.start_object(n);
     }
     bool key(string_t& k) override {
         Frame& f = frames_.back();
         if (!f.keys.insert(k).second)
             faults_.push_back(fmt::format("{}: duplicate key \"{}\" in {}", label_, k, pointer()));
         f.key = k;
-        return true;
+        return dom_.key(k);
     }
     bool end_object() override {
         frames_.pop_back();
-        return true;
+        return dom_.end_object();
     }
-    bool start_array(std::size_t) override {
+    bool start_array(std::size_t n) override {
         value();
         frames_.push_back({false, {}, {}, 0});
-        return true;
+        return dom_.start_array(n);
     }
     bool end_array() override {
         frames_.pop_back();
-        return true;
+        return dom_.end_array();
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
         auto [line, column] = lineColumn(text_, position);
@@ -124,6 +124,7 @@ private:
     std::string_view label_;
     std::vector<std::string>& faults_;
     std::vector<Frame> frames_;
+    nlohmann::detail::json_sax_dom_parser<json> dom_;
     bool syntaxOk_ = true;
 };
 
@@ -131,11 +132,11 @@ private:
 
 std::optional<json> JsonText::parse(std::string_view text, std::string_view label, std::vector<std::string>& faults) {
     std::size_t before = faults.size();
-    Checker checker(text, label, faults);
-    json::sax_parse(text.begin(), text.end(), &checker, json::input_format_t::json, true, true);
+    json value;
+    Checker checker(text, label, faults, value);
+    const bool ok = json::sax_parse(text.begin(), text.end(), &checker, json::input_format_t::json, true, true);
     if (!checker.syntaxOk() || faults.size() != before) return std::nullopt;
-    json value = json::parse(text.begin(), text.end(), nullptr, false, true);
-    if (value.is_discarded()) {
+    if (!ok || value.is_discarded()) {
         faults.push_back(fmt::format("{}: syntax error", label));
         return std::nullopt;
     }
