@@ -110,42 +110,37 @@ public:
     virtual void fault(std::string_view field, std::string_view message) = 0;
 
     // A list the code indexes up to `need` entries.
-    void atLeast(std::string_view field, std::size_t have, std::size_t need) {
-        if (have < need)
-            fault(field, "has " + std::to_string(have) + (have == 1 ? " entry" : " entries") + ", needs at least " +
-                             std::to_string(need));
-    }
+    void atLeast(std::string_view field, std::size_t have, std::size_t need);
     // Amounts (prices, rewards) that may not be negative.
     template <class V>
     void notNegative(std::string_view field, const std::vector<V>& values) {
         for (std::size_t i = 0; i < values.size(); ++i)
-            if (values[i] < 0)
-                fault(std::string(field) + "[" + std::to_string(i) + "]",
-                      "may not be negative, got " + std::to_string(values[i]));
+            if (values[i] < 0) negativeAt(field, i, widen(values[i]));
     }
     template <class V>
         requires std::is_arithmetic_v<V>
     void notNegative(std::string_view field, V value) {
-        if (value < 0) fault(field, "may not be negative, got " + std::to_string(value));
+        if (value < 0) negative(field, widen(value));
     }
     // `object` is `ancestor` or lies under it.
-    void under(std::string_view field, const SceneObject& object, const SceneObject* ancestor) {
-        for (const SceneObject* o = &object; o; o = o->parent())
-            if (o == ancestor) return;
-        // Formatted rather than concatenated: g++ 12 at -O3 warns falsely
-        // (-Wrestrict) on the string additions.
-        fault(field, ancestor ? fmt::format("\"{}\" is not under \"{}\"", object.path(), ancestor->path())
-                              : fmt::format("\"{}\" is not under an object (it is null)", object.path()));
-    }
+    void under(std::string_view field, const SceneObject& object, const SceneObject* ancestor);
     // A button whose clicks the code wires itself: the scene may not bind it
     // too, or a press would run the handler twice.
-    void notBoundInScene(std::string_view field, const Button* button) {
-        if (button && button->clickHandlerCount() > 0)
-            fault(field, "the game wires \"" + button->object().path() + "\" itself; its onClick in the scene file would run twice");
-    }
+    void notBoundInScene(std::string_view field, const Button* button);
 
 protected:
     ~ContentReport() = default;
+
+private:
+    template <class V>
+    static auto widen(V v) {
+        if constexpr (std::is_integral_v<V>) return static_cast<long long>(v);
+        else return static_cast<double>(v);
+    }
+    void negative(std::string_view field, long long value);
+    void negative(std::string_view field, double value);
+    void negativeAt(std::string_view field, std::size_t index, long long value);
+    void negativeAt(std::string_view field, std::size_t index, double value);
 };
 
 // A class's content check: run on each bound component after a scene file
