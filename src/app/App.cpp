@@ -8,15 +8,20 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <thread>
 
 #include "app/GameClasses.h"
+#include "app/Script.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
 #include "engine/store/DataPaths.h"
 #include "engine/Engine.h"
+#include "engine/Trace.h"
 #include "engine/services/SimulatedAdService.h"
+#include "engine/services/TracingAdService.h"
+#include "engine/store/TracingPrefsStore.h"
 #include "engine/store/SqlitePrefsStore.h"
 #include "menu/MainMenu.h"
 #include "platform/Device.h"
@@ -88,10 +93,28 @@ int finish(std::ostream& out, std::ostream& err, int code) {
     return code == 0 ? 1 : code;
 }
 
+// The trace goes to the program's output, one line an event.
+class StreamTrace : public TraceSink {
+public:
+    explicit StreamTrace(std::ostream& out) : out_(out) {}
+    void write(double gameTime, std::string_view event) override { out_ << Trace::formatLine(gameTime, event) << '\n'; }
+
+private:
+    std::ostream& out_;
+};
+
 std::filesystem::path executableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     return ec ? std::filesystem::path{} : exe.parent_path();
+}
+
+// Runs the script's commands due before the next frame; true when the run
+// ends here (the script quit or failed).
+bool scriptStops(ScriptRunner& script, Engine& engine) {
+    auto state = script.beforeFrame(engine);
+    if (state == ScriptRunner::State::Quit) Log::info("Script: quit");
+    return state == ScriptRunner::State::Quit || state == ScriptRunner::State::Failed;
 }
 
 }  // namespace
@@ -124,6 +147,18 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
 
     if (line.checkContent) return finish(out, err, checkContent(content, classes, out, clipFault) == 0 ? 0 : 1);
 
+    // A script with a bad line stops the run before anything is touched.
+    std::optional<ScriptRunner> script;
+    if (line.scriptPath) {
+        std::string error;
+        auto loaded = Script::load(*line.scriptPath, error);
+        if (!loaded) {
+            err << "vanride: " << error << '\n';
+            return finish(out, err, 2);
+        }
+        script.emplace(std::move(*loaded));
+    }
+
     std::filesystem::path prefsFile = line.prefsPath ? std::filesystem::path(*line.prefsPath) : defaultPrefsPath();
     std::unique_ptr<PrefsStore> store = SqlitePrefsStore::open(prefsFile);
     PrefsStore::setInstance(store.get());
@@ -140,6 +175,23 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         return finish(out, err, 0);
     }
 
+    // Traced, the game sees the store and the ad service through tracing
+    // wrappers; untraced, nothing stands between.
+    StreamTrace traceOut(out);
+    std::unique_ptr<TracingPrefsStore> tracedStore;
+    if (line.trace) {
+        Trace::setSink(&traceOut);
+        tracedStore = std::make_unique<TracingPrefsStore>(*store);
+        PrefsStore::setInstance(tracedStore.get());
+    }
+    struct TraceGuard {
+        PrefsStore* store;
+        ~TraceGuard() {
+            Trace::setSink(nullptr);
+            PrefsStore::setInstance(store);
+        }
+    } traceGuard{store.get()};
+
     Device& device = Device::instance();
     if (line.memoryMB) device.setSystemMemoryMB(*line.memoryMB);
     if (line.offline) device.setInternetOverride(false);
@@ -154,6 +206,11 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         if (!line.headless) settings.advertSeconds = AdOverlay::kAdvertSeconds;
         ads = std::make_unique<SimulatedAdService>(settings);
         AdService::setInstance(ads.get());
+    }
+    std::unique_ptr<TracingAdService> tracedAds;
+    if (ads && line.trace) {
+        tracedAds = std::make_unique<TracingAdService>(*ads);
+        AdService::setInstance(tracedAds.get());
     }
     struct AdsGuard {
         ~AdsGuard() { AdService::setInstance(nullptr); }
@@ -198,6 +255,7 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             run.seconds = line.seconds;
             if (line.screenshot) run.screenshot = *line.screenshot;
             run.demoDrive = line.demoDrive;
+            if (script) run.scriptInput = [&] { return !scriptStops(*script, engine); };
             std::string error;
             code = runWindowed(engine, ads.get(), run, [] { return stopRequested.load(); }, error);
             if (code != 0) {
@@ -206,11 +264,13 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             }
         } else {
         const double frame = engine.options().frameSeconds;
-        // Without a time limit the headless game keeps the pace of the wall clock.
-        const bool paced = !line.seconds;
+        // Without a time limit the headless game keeps the pace of the wall
+        // clock, except while a script has commands left.
         auto next = std::chrono::steady_clock::now();
         while (!stopRequested && !device.quitRequested()) {
             if (line.seconds && engine.time() + 1e-9 >= *line.seconds) break;
+            if (script && scriptStops(*script, engine)) break;
+            const bool paced = !line.seconds && !(script && script->running());
             if (ads) ads->update();
             engine.frame();
             if (paced) {
@@ -221,8 +281,13 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         }
         if (device.quitRequested()) Log::info("Quit");
         }
+        // Saved while the engine's clock still runs, so a trace shows when.
+        if (!PrefsStore::instance().save()) code = 1;
     }
-    if (!store->save()) code = 1;
+    if (script && script->state() == ScriptRunner::State::Failed) {
+        err << "vanride: " << script->error() << '\n';
+        code = 1;
+    }
     return code;
 }
 

@@ -120,6 +120,12 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string_view>& args
         } else if (arg == "--demo-drive") {
             if (!noValue()) return fail("option --demo-drive takes no value");
             line.demoDrive = true;
+        } else if (arg == "--script") {
+            if (!needValue() || value.empty()) return fail("option --script needs a file path");
+            line.scriptPath = std::string(value);
+        } else if (arg == "--trace") {
+            if (!noValue()) return fail("option --trace takes no value");
+            line.trace = true;
         } else {
             return fail(fmt::format("unknown option '{}'", args[i]));
         }
@@ -160,6 +166,11 @@ Options:
                       (default: OpenGL, else the software renderer)
   --screenshot PATH   with --seconds: save the last frame as PNG and quit
   --demo-drive        hold the throttle down whenever the van can be driven
+  --script FILE       play the timed input in FILE (press buttons by path,
+                      hold driving inputs, wait, quit; see README.md)
+  --trace             print every scene load, object shown or hidden, store
+                      write and save, advert request and trigger entry, one
+                      line each with the game time, to stdout
   --version           print the version and exit
   -h, --help          print this help and exit
 )";

@@ -31,6 +31,10 @@ struct CommandLine {
     std::optional<std::string> screenshot;  // PNG of the last frame, with --seconds
     bool demoDrive = false;
 
+    // QA: timed input from a file, and the trace of what the run did.
+    std::optional<std::string> scriptPath;
+    bool trace = false;
+
     // Either the parsed line or the one-line reason it is wrong.
     struct Result;
     static Result parse(const std::vector<std::string_view>& args);

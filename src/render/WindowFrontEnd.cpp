@@ -158,6 +158,7 @@ bool WindowFrontEnd::frame(double dt) {
     ui_.setWidgets(window_.widgets());
     for (const InputEvent& e : window_.takeEvents()) handle(e);
     applyDriving(dt);
+    if (scriptInput_ && !scriptInput_()) return false;
     if (ads_) ads_->update();
     engine_.frame(dt, dt);
     return open;
@@ -173,6 +174,7 @@ int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, c
               window->driverName() + " renderer");
     WindowFrontEnd front(engine, *window, ads);
     front.setDemoDrive(run.demoDrive);
+    if (run.scriptInput) front.setScriptInput(run.scriptInput);
     double last = window->seconds();
     Device& device = Device::instance();
     while (!stopRequested() && !device.quitRequested()) {

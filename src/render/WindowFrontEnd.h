@@ -41,6 +41,10 @@ public:
     bool driving() const;
     // Holds the throttle down while driving (a hands-free demo run).
     void setDemoDrive(bool on) { demoDrive_ = on; }
+    // Runs each frame after the player's input and before the engine frame
+    // (scripted input: it may press buttons and set the van's inputs);
+    // returning false ends the run.
+    void setScriptInput(std::function<bool()> input) { scriptInput_ = std::move(input); }
 
     Window& window() { return window_; }
     UiInput& ui() { return ui_; }
@@ -62,6 +66,7 @@ private:
     DeskVehicles vehicles_;
     std::uint64_t generation_ = ~std::uint64_t{0};
     bool demoDrive_ = false;
+    std::function<bool()> scriptInput_;
     bool pointerHeld_ = false;
     bool pointerOnWidget_ = false;
 };
@@ -74,6 +79,7 @@ struct WindowRun {
     std::optional<double> seconds;
     std::optional<std::filesystem::path> screenshot;
     bool demoDrive = false;
+    std::function<bool()> scriptInput;  // see WindowFrontEnd::setScriptInput
 };
 int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, const std::function<bool()>& stopRequested,
                 std::string& error);

@@ -104,7 +104,7 @@ TEST_F(AppRun, HelpListsTheOptions) {
     EXPECT_EQ(r.code, 0);
     for (const char* option : {"--headless", "--seconds", "--prefs", "--print-prefs", "--check-content", "--ads",
                                "--offline", "--memory-mb", "--window", "--fullscreen", "--renderer", "--screenshot",
-                               "--help"})
+                               "--script", "--trace", "--help"})
         EXPECT_NE(r.output.find(option), std::string::npos) << option;
 }
 
@@ -119,6 +119,94 @@ TEST_F(AppRun, WithoutADisplayTheWindowSaysSoInOneLineAndTheStoreIsKept) {
     EXPECT_EQ(r.code, 1) << r.output;
     EXPECT_NE(r.output.find("vanride: cannot open a window (is there a display?)"), std::string::npos) << r.output;
     EXPECT_TRUE(std::filesystem::exists(prefs));
+}
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(AppRun, TwoTracedRunsOfTheSameLineAndStorePrintTheSameTrace) {
+    const std::string line = "--headless --seconds 40 --scene GamePlay --level 0 --trace --prefs ";
+    auto first = runInto(line + "'" + (dir / "a.sqlite").string() + "'", "> '" + (dir / "a.txt").string() + "'");
+    auto second = runInto(line + "'" + (dir / "b.sqlite").string() + "'", "> '" + (dir / "b.txt").string() + "'");
+    ASSERT_EQ(first.code, 0) << first.output;
+    ASSERT_EQ(second.code, 0) << second.output;
+    const std::string trace = fileText(dir / "a.txt");
+    EXPECT_EQ(trace, fileText(dir / "b.txt"));
+    EXPECT_EQ(trace.rfind("0.000 load scene 2 \"GamePlay\"\n", 0), 0u) << trace;
+    EXPECT_NE(trace.find(" advert banner 0\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" show "), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" hide "), std::string::npos) << trace;
+    EXPECT_TRUE(trace.ends_with("40.000 store saved\n")) << trace;
+
+    // Untraced, the output carries none of it.
+    auto plain = runInto("--headless --seconds 40 --scene GamePlay --level 0 --prefs '" + (dir / "c.sqlite").string() + "'",
+                         "> '" + (dir / "c.txt").string() + "'");
+    EXPECT_EQ(plain.code, 0) << plain.output;
+    EXPECT_EQ(fileText(dir / "c.txt"), "");
+}
+
+TEST_F(AppRun, TheTraceShowsTheMenusStoreWritesAtTheirTime) {
+    auto r = runInto("--headless --seconds 7 --trace --prefs '" + prefs + "'", "> '" + (dir / "t.txt").string() + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::string trace = fileText(dir / "t.txt");
+    EXPECT_NE(trace.find("6.000 load scene 1 \"MainMenu\"\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find(" store Levels0 int 1\n"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("2.000 advert banner 3\n"), std::string::npos) << trace;
+}
+
+TEST_F(AppRun, AScriptPressesAButtonByPathAndWaitsForWhatItShows) {
+    std::ofstream(dir / "pause.txt") << "# pause the first level\n"
+                                        "waituntil shown UI/Controls/PauseBtn within 40\n"
+                                        "press UI/Controls/PauseBtn\n"
+                                        "waituntil shown UI/PasuedPanel within 10\n"
+                                        "quit\n";
+    // No --seconds: the script quits the run itself.
+    auto r = runInto("--headless --scene GamePlay --level 0 --trace --script '" + (dir / "pause.txt").string() +
+                         "' --prefs '" + prefs + "'",
+                     "> '" + (dir / "t.txt").string() + "'");
+    ASSERT_EQ(r.code, 0) << r.output;
+    const std::string trace = fileText(dir / "t.txt");
+    const auto controls = trace.find(" hide UI/Controls\n");
+    const auto paused = trace.find(" show UI/PasuedPanel\n");
+    ASSERT_NE(controls, std::string::npos) << trace;
+    ASSERT_NE(paused, std::string::npos) << trace;
+    EXPECT_LT(controls, paused);
+    EXPECT_NE(r.output.find(" info Script: quit"), std::string::npos) << r.output;
+}
+
+TEST_F(AppRun, WaitUntilRunsOnTheHeadlessClock) {
+    // The menu loads at 6 s and shows its profile panel in its first frame.
+    std::ofstream(dir / "menu.txt") << "waituntil shown UI/ProfillePanel\nquit\n";
+    auto shown = run("--headless --script '" + (dir / "menu.txt").string() + "' --prefs '" + prefs + "'");
+    EXPECT_EQ(shown.code, 0) << shown.output;
+    EXPECT_NE(shown.output.find("6.017 info Script: quit\n"), std::string::npos) << shown.output;
+
+    std::ofstream(dir / "late.txt") << "waituntil shown UI/ProfillePanel\nwaituntil hidden UI/ProfillePanel within 3\n";
+    // A fresh store again: the first run's profile would open the main menu
+    // instead. The trace's last line, the closing save, shows when the run ended.
+    auto late = runInto("--headless --seconds 60 --trace --script '" + (dir / "late.txt").string() + "' --prefs '" +
+                            (dir / "late.sqlite").string() + "'",
+                        "> '" + (dir / "t.txt").string() + "'");
+    EXPECT_EQ(late.code, 1) << late.output;
+    EXPECT_TRUE(fileText(dir / "t.txt").ends_with("\n9.017 store saved\n")) << fileText(dir / "t.txt");
+    EXPECT_TRUE(late.output.ends_with("vanride: " + (dir / "late.txt").string() +
+                                      ":2: UI/ProfillePanel was not hidden within 3 s\n"))
+        << late.output;
+}
+
+TEST_F(AppRun, ABadScriptLineIsOneErrorLineAndExitCodeTwo) {
+    std::ofstream(dir / "bad.txt") << "wait 1\nhold throttle full for 2\n";
+    auto r = run("--headless --script '" + (dir / "bad.txt").string() + "' --prefs '" + prefs + "'");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_EQ(r.output, "vanride: " + (dir / "bad.txt").string() +
+                            ":2: the throttle is a number from -1 to 1, not 'full'\n");
+    EXPECT_FALSE(std::filesystem::exists(prefs));  // nothing was touched
+
+    auto missing = run("--headless --script '" + (dir / "none.txt").string() + "' --prefs '" + prefs + "'");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_EQ(missing.output, "vanride: " + (dir / "none.txt").string() + ": the script cannot be read\n");
 }
 
 TEST_F(AppRun, TheShippedContentChecksClean) {

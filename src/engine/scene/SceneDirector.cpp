@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/Trace.h"
 #include "platform/Log.h"
 
 namespace vanride {
@@ -47,6 +48,7 @@ void SceneDirector::activate(std::unique_ptr<Scene> scene) {
     current_.reset();
     ++generation_;
     current_ = std::move(scene);
+    if (Trace::on()) Trace::event(fmt::format("load scene {} \"{}\"", current_->buildIndex(), current_->name()));
     if (backends_) backends_->each([&](EngineBackend& b) { b.onSceneLoaded(*current_); });
     current_->awaken();
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/Trace.h"
 #include "engine/scene/Scene.h"
 
 namespace vanride {
@@ -13,6 +14,9 @@ SceneObject::~SceneObject() = default;
 void SceneObject::setActive(bool active) {
     if (activeSelf_ == active) return;
     activeSelf_ = active;
+    // A scene being built sets its saved flags: only a live scene's changes
+    // are the run's.
+    if (Trace::on() && scene_->live()) Trace::event((active ? "show " : "hide ") + path());
     refreshHierarchy(parent_ ? parent_->activeInHierarchy_ : !removed_);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/Trace.h"
 #include "platform/Behaviour.h"
 #include "platform/PathFollower.h"
 #include "platform/RigidBody.h"
@@ -131,6 +132,7 @@ void TriggerStep::deliver() {
 void TriggerStep::send(const Event& e) {
     SceneObject& volumeObject = volumes_[e.volume]->object();
     SceneObject& mover = *movers_[e.mover];
+    if (e.kind == TriggerEvent::Enter && Trace::on()) Trace::event("enter " + volumeObject.path() + " by " + mover.path());
     if (e.toVolume) hear(volumeObject, mover, e.kind);
     if (e.toMover) hear(mover, volumeObject, e.kind);
 }
