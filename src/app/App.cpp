@@ -29,6 +29,7 @@
 #include "render/AdOverlay.h"
 #include "audio/ClipDecoder.h"
 #include "audio/OpenAlAudio.h"
+#include "physics/BulletPhysics.h"
 #include "render/WindowFrontEnd.h"
 
 #ifndef VANRIDE_CONTENT_DIR
@@ -228,6 +229,9 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             audio = std::make_unique<OpenAlAudio>(sound);
             engine.addBackend(*audio);
         }
+        // Before the first scene is built, so every body and volume is seen.
+        std::optional<BulletPhysics> physics;
+        if (line.physics) physics.emplace(engine);
         if (!addContentScenes(content, classes, engine.scenes())) return 1;
         if (line.level) MainMenu::levelNo = *line.level;
         int first = 0;
@@ -256,6 +260,7 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             if (line.screenshot) run.screenshot = *line.screenshot;
             run.demoDrive = line.demoDrive;
             if (script) run.scriptInput = [&] { return !scriptStops(*script, engine); };
+            run.movesVans = !physics;
             std::string error;
             code = runWindowed(engine, ads.get(), run, [] { return stopRequested.load(); }, error);
             if (code != 0) {

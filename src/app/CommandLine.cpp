@@ -117,6 +117,14 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string_view>& args
         } else if (arg == "--screenshot") {
             if (!needValue() || value.empty()) return fail("option --screenshot needs a file path");
             line.screenshot = std::string(value);
+        } else if (arg == "--physics") {
+            if (!needValue()) return fail("option --physics needs 'bullet' or 'none'");
+            if (value == "bullet")
+                line.physics = true;
+            else if (value == "none")
+                line.physics = false;
+            else
+                return fail(fmt::format("--physics: '{}' is neither 'bullet' nor 'none'", value));
         } else if (arg == "--demo-drive") {
             if (!noValue()) return fail("option --demo-drive takes no value");
             line.demoDrive = true;
@@ -165,6 +173,9 @@ Options:
                       draw with OpenGL or with the software renderer
                       (default: OpenGL, else the software renderer)
   --screenshot PATH   with --seconds: save the last frame as PNG and quit
+  --physics bullet|none
+                      move the vans with Bullet (the default) or without
+                      any physics
   --demo-drive        hold the throttle down whenever the van can be driven
   --script FILE       play the timed input in FILE (press buttons by path,
                       hold driving inputs, wait, quit; see README.md)

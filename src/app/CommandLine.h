@@ -30,6 +30,8 @@ struct CommandLine {
     enum class Renderer { Auto, OpenGL, Software } renderer = Renderer::Auto;
     std::optional<std::string> screenshot;  // PNG of the last frame, with --seconds
     bool demoDrive = false;
+    // The vans' physics: Bullet, or none (the window then moves the van itself).
+    bool physics = true;
 
     // QA: timed input from a file, and the trace of what the run did.
     std::optional<std::string> scriptPath;

@@ -6,6 +6,7 @@
 #include "engine/services/SimulatedAdService.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/RigidBody.h"
 #include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
@@ -33,7 +34,9 @@ WindowFrontEnd::WindowFrontEnd(Engine& engine, Window& window, SimulatedAdServic
 
 WindowFrontEnd::~WindowFrontEnd() { engine_.removeBackend(*this); }
 
-void WindowFrontEnd::fixedStep(Scene&, double stepSeconds) { vehicles_.step(stepSeconds); }
+void WindowFrontEnd::fixedStep(Scene&, double stepSeconds) {
+    if (movesVans_) vehicles_.step(stepSeconds);
+}
 
 void WindowFrontEnd::draw(Scene& scene) {
     Window::Extras extras;
@@ -42,7 +45,11 @@ void WindowFrontEnd::draw(Scene& scene) {
     extras.ui = &ui_;
     if (driving()) {
         extras.driving = &controls_;
-        if (auto* reg = VehicleRegistry::instance()) extras.speedKmh = vehicles_.speedOf(reg->activePlayerVehicle) * 3.6f;
+        if (auto* reg = VehicleRegistry::instance()) {
+            const VehicleController* van = reg->activePlayerVehicle;
+            const RigidBody* body = van ? van->body() : nullptr;
+            extras.speedKmh = movesVans_ ? vehicles_.speedOf(van) * 3.6f : (body ? body->velocity.length() * 3.6f : 0.0f);
+        }
     }
     window_.draw(&scene, engine_.scenes().generation(), extras);
 }
@@ -175,6 +182,7 @@ int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, c
     WindowFrontEnd front(engine, *window, ads);
     front.setDemoDrive(run.demoDrive);
     if (run.scriptInput) front.setScriptInput(run.scriptInput);
+    front.setMovesVans(run.movesVans);
     double last = window->seconds();
     Device& device = Device::instance();
     while (!stopRequested() && !device.quitRequested()) {

@@ -45,6 +45,9 @@ public:
     // (scripted input: it may press buttons and set the van's inputs);
     // returning false ends the run.
     void setScriptInput(std::function<bool()> input) { scriptInput_ = std::move(input); }
+    // Whether the window moves the van itself (no physics backend runs);
+    // with physics the van moves by its body and the window only reads it.
+    void setMovesVans(bool on) { movesVans_ = on; }
 
     Window& window() { return window_; }
     UiInput& ui() { return ui_; }
@@ -67,6 +70,7 @@ private:
     std::uint64_t generation_ = ~std::uint64_t{0};
     bool demoDrive_ = false;
     std::function<bool()> scriptInput_;
+    bool movesVans_ = true;
     bool pointerHeld_ = false;
     bool pointerOnWidget_ = false;
 };
@@ -80,6 +84,7 @@ struct WindowRun {
     std::optional<std::filesystem::path> screenshot;
     bool demoDrive = false;
     std::function<bool()> scriptInput;  // see WindowFrontEnd::setScriptInput
+    bool movesVans = true;  // false when a physics backend moves them
 };
 int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, const std::function<bool()>& stopRequested,
                 std::string& error);

@@ -1,0 +1,373 @@
+#include "physics/BulletPhysics.h"
+
+#include <BulletCollision/CollisionDispatch/btGhostObject.h>
+#include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/Engine.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/TriggerStep.h"
+#include "platform/MeshRenderer.h"
+#include "platform/PathFollower.h"
+#include "platform/RigidBody.h"
+#include "platform/RouteMover.h"
+#include "platform/SceneObject.h"
+#include "platform/TriggerVolume.h"
+#include "platform/VehicleController.h"
+
+namespace vanride {
+
+namespace {
+
+// Bullet steps the vans at 200 Hz inside each 50 Hz game step: a resting
+// raycast vehicle jitters and creeps with longer steps.
+constexpr int kSubSteps = 4;
+constexpr float kReverseTopKmh = 20.0f;
+constexpr float kMaxSteerRadians = 0.55f;
+// A flat piece of scenery (a road, a kerb, a crossing) carries the wheels;
+// taller meshes (houses, trees, figures) are for the eye only.
+constexpr float kFlatHeight = 0.5f;
+
+btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
+Vec3 fromBt(const btVector3& v) { return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())}; }
+btQuaternion toBt(Quat q) { return {q.x, q.y, q.z, q.w}; }
+Quat fromBt(const btQuaternion& q) {
+    return Quat{static_cast<float>(q.w()), static_cast<float>(q.x()), static_cast<float>(q.y()), static_cast<float>(q.z())}
+        .normalized();
+}
+btTransform transformOf(const SceneObject& o) { return btTransform(toBt(o.rotation()), toBt(o.position())); }
+
+// Drag coefficient k (v' = -k v) as Bullet's damping fraction per second.
+btScalar dampingFor(float k) { return static_cast<btScalar>(1.0 - std::exp(-std::max(0.0f, k))); }
+
+bool underAMover(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p->get<RigidBody>() || p->get<VehicleController>() || p->get<PathFollower>() || p->get<RouteMover>())
+            return true;
+    return false;
+}
+
+struct Van {
+    VehicleController* controller = nullptr;
+    RigidBody* state = nullptr;
+    std::unique_ptr<btBoxShape> box;
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btVehicleRaycaster> raycaster;
+    std::unique_ptr<btRaycastVehicle> vehicle;
+    Vec3 writtenPosition{};
+    Quat writtenRotation{};
+};
+
+struct Static {
+    std::unique_ptr<btBoxShape> shape;
+    std::unique_ptr<btRigidBody> body;
+};
+
+struct Volume {
+    TriggerVolume* volume = nullptr;
+    std::unique_ptr<btBoxShape> shape;
+    std::unique_ptr<btPairCachingGhostObject> ghost;
+};
+
+struct Touching : btCollisionWorld::ContactResultCallback {
+    bool touching = false;
+    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (point.getDistance() <= 0) touching = true;
+        return 0;
+    }
+};
+
+}  // namespace
+
+struct BulletPhysics::World {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btGhostPairCallback ghostPairs;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    btStaticPlaneShape groundShape{btVector3(0, 1, 0), 0};
+    std::unique_ptr<btRigidBody> ground;
+
+    // In the order they were activated, so a run builds the same world.
+    std::vector<std::unique_ptr<Van>> vans;
+    std::vector<std::unique_ptr<Static>> statics;
+    std::vector<std::unique_ptr<Volume>> volumes;
+    std::unordered_map<const Component*, Van*> vanOf;
+    std::unordered_map<const Component*, Static*> staticOf;
+    std::unordered_map<const Component*, Volume*> volumeOf;
+    std::unordered_map<const SceneObject*, Van*> vanAt;
+    std::unordered_map<const btCollisionObject*, Van*> vanOfBody;
+
+    World() {
+        world.setGravity(btVector3(0, -9.81f, 0));
+        broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &groundShape);
+        ground = std::make_unique<btRigidBody>(info);
+        ground->setFriction(1.0f);
+        world.addRigidBody(ground.get());
+    }
+    ~World() {
+        while (!vans.empty()) removeVan(*vans.back());
+        for (auto& s : statics) world.removeRigidBody(s->body.get());
+        for (auto& v : volumes) world.removeCollisionObject(v->ghost.get());
+        world.removeRigidBody(ground.get());
+    }
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    void addVan(VehicleController& controller, RigidBody& state) {
+        auto van = std::make_unique<Van>();
+        van->controller = &controller;
+        van->state = &state;
+        // The chassis box sits above the body's origin, so the centre of mass
+        // is low, near the axles, and the van does not roll over in turns.
+        van->box = std::make_unique<btBoxShape>(btVector3(1.0f, 0.6f, 2.4f));
+        van->shape = std::make_unique<btCompoundShape>();
+        van->shape->addChildShape(btTransform(btQuaternion::getIdentity(), btVector3(0, 1.0f, 0)), van->box.get());
+        const float mass = state.mass >= 100 ? state.mass : kDefaultMass;
+        btVector3 inertia(0, 0, 0);
+        van->box->calculateLocalInertia(mass, inertia);
+        SceneObject& o = controller.object();
+        van->motion = std::make_unique<btDefaultMotionState>(transformOf(o));
+        btRigidBody::btRigidBodyConstructionInfo info(mass, van->motion.get(), van->shape.get(), inertia);
+        van->body = std::make_unique<btRigidBody>(info);
+        van->body->setActivationState(DISABLE_DEACTIVATION);
+        world.addRigidBody(van->body.get());
+
+        btRaycastVehicle::btVehicleTuning tuning;
+        tuning.m_suspensionStiffness = 30.0f;
+        tuning.m_suspensionCompression = 4.4f;
+        tuning.m_suspensionDamping = 4.3f;
+        tuning.m_frictionSlip = 2.5f;
+        tuning.m_maxSuspensionForce = 60000.0f;
+        van->raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
+        van->vehicle = std::make_unique<btRaycastVehicle>(tuning, van->body.get(), van->raycaster.get());
+        van->vehicle->setCoordinateSystem(0, 1, 2);
+        const btVector3 down(0, -1, 0), axle(-1, 0, 0);
+        constexpr float radius = 0.4f, rest = 0.35f;
+        for (int i = 0; i < 4; ++i) {
+            const bool front = i < 2;
+            const btVector3 at((i % 2 == 0) ? 0.85f : -0.85f, 0.75f, front ? 1.6f : -1.6f);
+            btWheelInfo& wheel = van->vehicle->addWheel(at, down, axle, rest, radius, tuning, front);
+            wheel.m_rollInfluence = 0.1f;
+        }
+        world.addAction(van->vehicle.get());
+        van->writtenPosition = o.position();
+        van->writtenRotation = o.rotation();
+        vanOf[&controller] = van.get();
+        vanAt[&o] = van.get();
+        vanOfBody[van->body.get()] = van.get();
+        vans.push_back(std::move(van));
+    }
+
+    void removeVan(Van& van) {
+        world.removeAction(van.vehicle.get());
+        world.removeRigidBody(van.body.get());
+        vanOf.erase(van.controller);
+        vanAt.erase(&van.controller->object());
+        vanOfBody.erase(van.body.get());
+        std::erase_if(vans, [&](const std::unique_ptr<Van>& v) { return v.get() == &van; });
+    }
+
+    // The game moved the van (a stop, a start point): take it there at rest.
+    static void place(Van& van) {
+        SceneObject& o = van.controller->object();
+        const btTransform t = transformOf(o);
+        van.body->setWorldTransform(t);
+        van.body->setInterpolationWorldTransform(t);
+        van.motion->setWorldTransform(t);
+        van.body->setLinearVelocity(btVector3(0, 0, 0));
+        van.body->setAngularVelocity(btVector3(0, 0, 0));
+        van.body->setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        van.body->setInterpolationAngularVelocity(btVector3(0, 0, 0));
+        van.body->clearForces();
+        van.vehicle->resetSuspension();
+        for (int i = 0; i < van.vehicle->getNumWheels(); ++i) van.vehicle->updateWheelTransform(i, true);
+    }
+
+    static void drive(Van& van) {
+        VehicleController& c = *van.controller;
+        // The engine starts itself when the driver gives it throttle; the
+        // game switches it off at stops, in water and in cutscenes.
+        if (!c.engineRunning && c.throttle != 0) c.startEngine();
+        btRigidBody& body = *van.body;
+        const RigidBody& state = *van.state;
+        body.setDamping(dampingFor(state.drag), dampingFor(std::max(state.angularDrag, state.drag)));
+
+        const float speed = van.vehicle->getCurrentSpeedKmHour();
+        const float throttle = std::clamp(c.engineRunning ? c.throttle : 0.0f, -1.0f, 1.0f);
+        float force = throttle * std::max(0.0f, c.engineTorque) * kForcePerTorque;
+        float brake = std::clamp(c.brake, 0.0f, 1.0f) * kMaxBrakeForce;
+        // Reverse pressed while rolling forward (or the throttle while rolling
+        // back) brakes first, as a driver expects.
+        if ((throttle < 0 && speed > 1.0f) || (throttle > 0 && speed < -1.0f)) {
+            brake = std::max(brake, std::abs(throttle) * kMaxBrakeForce);
+            force = 0;
+        }
+        const float top = std::max(0.0f, c.maxSpeed);
+        if (force > 0 && speed >= top) force = 0;
+        if (force < 0 && speed <= -kReverseTopKmh) force = 0;
+        // Over the top speed (a slower zone entered): brake down to it.
+        if (speed > top * 1.02f) brake = std::max(brake, 0.5f * kMaxBrakeForce);
+        if (force == 0 && brake == 0 && (!c.engineRunning || throttle == 0)) brake = kParkingBrakeForce;
+        if (brake > 0) force = 0;  // the vehicle ignores its brakes under drive
+        const float steer = std::clamp(c.steering, -1.0f, 1.0f) * kMaxSteerRadians;
+        for (int i = 0; i < 4; ++i) {
+            van.vehicle->applyEngineForce(i >= 2 ? force * 0.5f : 0.0f, i);
+            van.vehicle->setBrake(brake * 0.25f, i);
+            van.vehicle->setSteeringValue(i < 2 ? steer : 0.0f, i);
+        }
+    }
+
+    void addStatic(const MeshRenderer& mesh) {
+        const SceneObject& o = mesh.object();
+        const bool plane = mesh.mesh == "plane";
+        if (!(plane || (mesh.mesh == "box" && mesh.size.y <= kFlatHeight)) || underAMover(o)) return;
+        auto s = std::make_unique<Static>();
+        const float halfY = plane ? 0.01f : std::max(0.01f, mesh.size.y * 0.5f);
+        s->shape = std::make_unique<btBoxShape>(btVector3(std::abs(mesh.size.x) * 0.5f, halfY, std::abs(mesh.size.z) * 0.5f));
+        btTransform t = transformOf(o);
+        if (plane) t.setOrigin(t.getOrigin() - btVector3(0, halfY, 0));
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s->shape.get());
+        info.m_startWorldTransform = t;
+        s->body = std::make_unique<btRigidBody>(info);
+        s->body->setFriction(1.0f);
+        world.addRigidBody(s->body.get());
+        staticOf[&mesh] = s.get();
+        statics.push_back(std::move(s));
+    }
+
+    void addVolume(TriggerVolume& volume) {
+        auto v = std::make_unique<Volume>();
+        v->volume = &volume;
+        const Vec3 half = volume.size * 0.5f;
+        v->shape = std::make_unique<btBoxShape>(btVector3(std::abs(half.x), std::abs(half.y), std::abs(half.z)));
+        v->ghost = std::make_unique<btPairCachingGhostObject>();
+        v->ghost->setCollisionShape(v->shape.get());
+        v->ghost->setCollisionFlags(v->ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        v->ghost->setWorldTransform(transformOf(volume.object()));
+        world.addCollisionObject(v->ghost.get(), btBroadphaseProxy::SensorTrigger,
+                                 btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger &
+                                     ~btBroadphaseProxy::StaticFilter);
+        volumeOf[&volume] = v.get();
+        volumes.push_back(std::move(v));
+    }
+
+    template <class T, class Map>
+    void remove(std::vector<std::unique_ptr<T>>& list, Map& map, const Component& c, auto&& detach) {
+        auto it = map.find(&c);
+        if (it == map.end()) return;
+        T* item = it->second;
+        detach(*item);
+        map.erase(it);
+        std::erase_if(list, [&](const std::unique_ptr<T>& p) { return p.get() == item; });
+    }
+};
+
+BulletPhysics::BulletPhysics(Engine& engine) : engine_(engine), world_(std::make_unique<World>()) {
+    engine_.addBackend(*this);
+}
+
+BulletPhysics::~BulletPhysics() { engine_.removeBackend(*this); }
+
+void BulletPhysics::onComponentActivated(Component& component) {
+    // A van takes part once both its controller and its body do, in either order.
+    VehicleController* van = dynamic_cast<VehicleController*>(&component);
+    if (!van && dynamic_cast<RigidBody*>(&component)) van = component.object().get<VehicleController>();
+    if (van) {
+        RigidBody* body = van->body();
+        if (body && van->enabled() && body->enabled() && !world_->vanOf.contains(van)) world_->addVan(*van, *body);
+    } else if (auto* mesh = dynamic_cast<MeshRenderer*>(&component)) {
+        if (!world_->staticOf.contains(mesh)) world_->addStatic(*mesh);
+    } else if (auto* volume = dynamic_cast<TriggerVolume*>(&component)) {
+        if (!world_->volumeOf.contains(volume)) world_->addVolume(*volume);
+    }
+}
+
+void BulletPhysics::onComponentDeactivated(Component& component) {
+    World& w = *world_;
+    const Component* vanKey = &component;
+    if (dynamic_cast<RigidBody*>(&component)) vanKey = component.object().get<VehicleController>();
+    if (auto it = w.vanOf.find(vanKey); it != w.vanOf.end()) w.removeVan(*it->second);
+    w.remove(w.statics, w.staticOf, component, [&](Static& s) { w.world.removeRigidBody(s.body.get()); });
+    w.remove(w.volumes, w.volumeOf, component, [&](Volume& v) { w.world.removeCollisionObject(v.ghost.get()); });
+}
+
+void BulletPhysics::onComponentDestroyed(Component& component) { onComponentDeactivated(component); }
+
+void BulletPhysics::onSceneUnloaded(Scene&) {
+    // A world reused from scene to scene gives other results: start afresh.
+    World& w = *world_;
+    if (w.vans.empty() && w.statics.empty() && w.volumes.empty()) world_ = std::make_unique<World>();
+}
+
+void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
+    World& w = *world_;
+    for (auto& van : w.vans) {
+        SceneObject& o = van->controller->object();
+        const Quat r = o.rotation();
+        const Quat q = van->writtenRotation;
+        const float turn = std::abs(r.w * q.w + r.x * q.x + r.y * q.y + r.z * q.z);
+        if ((o.position() - van->writtenPosition).length() > 1e-4f || turn < 0.999999f) World::place(*van);
+        World::drive(*van);
+    }
+    for (auto& v : w.volumes) v->ghost->setWorldTransform(transformOf(v->volume->object()));
+
+    const auto dt = static_cast<btScalar>(stepSeconds);
+    w.world.stepSimulation(dt, kSubSteps, dt / kSubSteps);
+
+    for (auto& van : w.vans) {
+        const btTransform& t = van->body->getWorldTransform();
+        SceneObject& o = van->controller->object();
+        o.setPosition(fromBt(t.getOrigin()));
+        o.setRotation(fromBt(t.getRotation()));
+        van->writtenPosition = o.position();
+        van->writtenRotation = o.rotation();
+        van->state->velocity = fromBt(van->body->getLinearVelocity());
+    }
+
+    // The step's overlaps: vans by their chassis against the ghosts, every
+    // other mover (a walking passenger) by its position, as headless.
+    TriggerStep& triggers = scene.triggers();
+    for (TriggerVolume* volume : triggers.volumes()) {
+        if (!volume->enabled() || !volume->object().activeInHierarchy()) continue;
+        auto found = w.volumeOf.find(volume);
+        Volume* ghostVolume = found == w.volumeOf.end() ? nullptr : found->second;
+        for (SceneObject* mover : triggers.movers()) {
+            if (!mover->activeInHierarchy() || mover == &volume->object()) continue;
+            auto van = w.vanAt.find(mover);
+            bool inside = false;
+            if (van != w.vanAt.end() && ghostVolume) {
+                btPairCachingGhostObject& ghost = *ghostVolume->ghost;
+                for (int i = 0; i < ghost.getNumOverlappingObjects() && !inside; ++i) {
+                    if (ghost.getOverlappingObject(i) != van->second->body.get()) continue;
+                    Touching touching;
+                    w.world.contactPairTest(&ghost, van->second->body.get(), touching);
+                    inside = touching.touching;
+                }
+            } else {
+                inside = TriggerStep::contains(*volume, mover->position());
+            }
+            if (inside) triggers.overlaps().push_back({volume, mover});
+        }
+    }
+}
+
+float BulletPhysics::speedKmh(const VehicleController& van) const {
+    auto it = world_->vanOf.find(&van);
+    return it == world_->vanOf.end() ? 0.0f : it->second->vehicle->getCurrentSpeedKmHour();
+}
+
+std::size_t BulletPhysics::vehicleCount() const { return world_->vans.size(); }
+std::size_t BulletPhysics::volumeCount() const { return world_->volumes.size(); }
+
+}  // namespace vanride

@@ -1,0 +1,196 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "physics/BulletPhysics.h"
+#include "platform/MeshRenderer.h"
+#include "platform/RigidBody.h"
+#include "platform/TriggerVolume.h"
+#include "platform/VehicleController.h"
+#include "support/TestWorld.h"
+
+namespace vanride {
+namespace {
+
+using test::TestWorld;
+
+// Counts what a volume hears of the van.
+class Counter : public Behaviour {
+public:
+    int enters = 0, stays = 0, exits = 0;
+    std::function<void()> onEnter;
+    void onTriggerEnter(SceneObject&) override {
+        ++enters;
+        if (onEnter) onEnter();
+    }
+    void onTriggerStay(SceneObject&) override { ++stays; }
+    void onTriggerExit(SceneObject&) override { ++exits; }
+};
+
+float flat(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
+
+class Physics : public ::testing::Test {
+protected:
+    Physics() {
+        SceneObject& road = w.object("Road");
+        auto& mesh = road.add<MeshRenderer>();
+        mesh.mesh = "box";
+        mesh.size = {20, 0.1f, 2000};
+        road.setPosition({0, 0.05f, 900});
+    }
+
+    VehicleController& van(Vec3 at = {0, 0.5f, 0}) {
+        SceneObject& o = w.object("Van");
+        o.setPosition(at);
+        o.add<RigidBody>().drag = 0.05f;
+        auto& c = o.add<VehicleController>();
+        c.maxSpeed = 50;
+        c.engineTorque = 2000;
+        return c;
+    }
+
+    Counter& volume(std::string name, Vec3 at, Vec3 size) {
+        SceneObject& o = w.object(std::move(name));
+        o.add<TriggerVolume>().size = size;
+        o.setPosition(at);
+        return o.add<Counter>();
+    }
+
+    // Full throttle until the van reaches the speed (at most 30 s).
+    void speedUpTo(VehicleController& c, float kmh) {
+        c.startEngine();
+        c.throttle = 1;
+        for (int i = 0; i < 30 * 60 && physics.speedKmh(c) < kmh; ++i) w.frame();
+        ASSERT_GE(physics.speedKmh(c), kmh) << "the van never reached " << kmh << " km/h";
+    }
+
+    TestWorld w;
+    BulletPhysics physics{w.engine()};
+};
+
+TEST_F(Physics, EveryVanIsAVehicleAndEveryVolumeAGhost) {
+    van();
+    volume("Stop", {0, 1, 30}, {6, 4, 6});
+    EXPECT_EQ(physics.vehicleCount(), 1u);
+    EXPECT_EQ(physics.volumeCount(), 1u);
+    w.scene().find("Van")->setActive(false);
+    EXPECT_EQ(physics.vehicleCount(), 0u);
+}
+
+TEST_F(Physics, AVanAtRestOnAFlatRoadStaysWithinACentimetreForTenSeconds) {
+    VehicleController& c = van();
+    w.runFor(2);  // the springs settle
+    const Vec3 before = c.object().position();
+    EXPECT_NEAR(before.y, 0.1f, 0.3f) << "the van should stand on the road";
+    for (int i = 0; i < 10 * 60; ++i) {
+        w.frame();
+        ASSERT_LT((c.object().position() - before).length(), 0.01f) << "at frame " << i;
+    }
+}
+
+TEST_F(Physics, TheThrottleDrivesTheVanForwardAndSteeringTurnsIt) {
+    VehicleController& c = van();
+    w.runFor(1);
+    speedUpTo(c, 20);
+    EXPECT_GT(c.object().position().z, 1.0f);
+    EXPECT_NEAR(c.object().position().x, 0.0f, 0.05f);
+    c.steering = 1;
+    w.runFor(1);
+    EXPECT_GT(c.object().position().x, 0.3f) << "positive steering turns right, towards +x";
+}
+
+TEST_F(Physics, AnEngineSwitchedOffHoldsTheVanUntilTheDriverGivesThrottle) {
+    VehicleController& c = van();
+    w.runFor(1);
+    speedUpTo(c, 30);
+    c.killEngine();  // what a stop or the water does
+    c.object().get<RigidBody>()->drag = 4;
+    w.runFor(4);
+    const Vec3 held = c.object().position();
+    w.runFor(2);
+    EXPECT_LT((c.object().position() - held).length(), 0.02f);
+    EXPECT_FALSE(c.engineRunning);
+    c.object().get<RigidBody>()->drag = 0.05f;  // the controls are back
+    c.throttle = 1;
+    w.runFor(2);
+    EXPECT_TRUE(c.engineRunning);
+    EXPECT_GT(c.object().position().z - held.z, 2.0f);
+}
+
+TEST_F(Physics, TheTopSpeedIsKeptWithinFivePercentAlsoAfterASlowerZone) {
+    VehicleController& c = van();
+    w.runFor(1);
+    c.maxSpeed = 40;
+    speedUpTo(c, 39);
+    w.runFor(10);
+    EXPECT_NEAR(physics.speedKmh(c), 40, 2.0);
+    c.maxSpeed = 20;  // a speed zone with a lower top speed
+    w.runFor(6);
+    EXPECT_NEAR(physics.speedKmh(c), 20, 1.0);
+    EXPECT_NEAR(flat(c.object().get<RigidBody>()->velocity) * 3.6f, 20, 1.0);
+}
+
+TEST_F(Physics, DragFourStopsAVanFromFiftyInsideTheStopVolume) {
+    VehicleController& c = van();
+    w.runFor(1);
+    c.maxSpeed = 50;
+    speedUpTo(c, 50);
+    const float z = c.object().position().z;
+    Counter& stop = volume("Stop", {0, 1, z + 25}, {6, 4, 6});
+    // What a stop does: the van is held with drag 4 and the engine goes off.
+    stop.onEnter = [&] {
+        c.object().get<RigidBody>()->drag = 4;
+        c.killEngine();
+    };
+    w.runFor(8);
+    EXPECT_EQ(stop.enters, 1);
+    EXPECT_EQ(stop.exits, 0) << "the van rolled through the stop";
+    EXPECT_LT(physics.speedKmh(c), 0.5f);
+    EXPECT_LT(std::abs(c.object().position().z - (z + 25)), 3.0f);
+}
+
+TEST_F(Physics, CrossingAGhostVolumeGivesOneEnterAndOneExit) {
+    VehicleController& c = van();
+    w.runFor(1);
+    Counter& zone = volume("SpeedZone", {0, 1, 40}, {10, 4, 4});
+    speedUpTo(c, 30);
+    w.runFor(8);
+    ASSERT_GT(c.object().position().z, 50.0f);
+    EXPECT_EQ(zone.enters, 1);
+    EXPECT_EQ(zone.exits, 1);
+    EXPECT_GT(zone.stays, 0);
+}
+
+TEST_F(Physics, APlacedVanHasNoVelocityAfterThePlacement) {
+    VehicleController& c = van();
+    w.runFor(1);
+    speedUpTo(c, 40);
+    c.killEngine();
+    // A stop places the van exactly at its point, turned.
+    c.object().setPosition({5, 0.5f, 300});
+    c.object().setRotation(Quat::axisAngle({0, 1, 0}, 90));
+    w.runFixedSteps(1);
+    EXPECT_LT(flat(c.object().get<RigidBody>()->velocity), 0.05f);
+    EXPECT_LT(flat(c.object().position() - Vec3{5, 0, 300}), 0.05f);
+    w.runFor(3);
+    EXPECT_LT(flat(c.object().position() - Vec3{5, 0, 300}), 0.05f) << "a stale impulse moved the placed van";
+}
+
+TEST_F(Physics, PausedDragSixHoldsAVanThatWasRolling) {
+    VehicleController& c = van();
+    w.runFor(1);
+    speedUpTo(c, 30);
+    c.throttle = 0;
+    c.object().get<RigidBody>()->drag = 6;
+    w.runFor(4);
+    EXPECT_LT(physics.speedKmh(c), 0.5f);
+    const Vec3 held = c.object().position();
+    w.runFor(5);
+    EXPECT_LT((c.object().position() - held).length(), 0.02f);
+}
+
+}  // namespace
+}  // namespace vanride
