@@ -119,6 +119,34 @@ TEST(SceneFieldKinds, ACutsceneTakesItsDuration) {
     EXPECT_EQ(scene.find("Intro")->get<Cutscene>()->duration, 12.25);
 }
 
+TEST(SceneFieldKinds, ACutsceneTakesTracksOfKeysThatReferToObjects) {
+    ClassRegistry r = registry();
+    Scene scene("T", 0);
+    ASSERT_EQ(SceneLoader(r).loadText(R"({"objects": [
+                  {"name": "Intro", "components": [{"type": "Cutscene", "fields": {"tracks": [
+                      {"target": "Intro/Camera", "keys": [
+                          {"time": 0, "position": [0, 2, -8]},
+                          {"time": 4.5, "position": [10, 2, -8], "rotation": [0, 90, 0]}]}]}}],
+                   "children": [{"name": "Camera"}]}]})",
+                                      "content/T.json", scene),
+              std::vector<std::string>{});
+    const auto& tracks = scene.find("Intro")->get<Cutscene>()->tracks;
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0].target, scene.find("Intro/Camera"));
+    ASSERT_EQ(tracks[0].keys.size(), 2u);
+    EXPECT_EQ(tracks[0].keys[1].time, 4.5);
+    EXPECT_FLOAT_EQ(tracks[0].keys[1].position.x, 10);
+    EXPECT_FLOAT_EQ(tracks[0].keys[1].rotation.y, 90);
+
+    // A key's time must be a number; the fault names the whole path to it.
+    Scene broken("T", 0);
+    const auto faults = SceneLoader(r).loadText(R"({"objects": [{"name": "Intro", "components": [
+        {"type": "Cutscene", "fields": {"tracks": [{"target": null, "keys": [{"time": "soon"}]}]}}]}]})",
+                                                "content/T.json", broken);
+    ASSERT_EQ(faults.size(), 1u);
+    EXPECT_NE(faults[0].find("Cutscene.tracks[0].keys[0].time"), std::string::npos) << faults[0];
+}
+
 TEST(SceneFieldKinds, ColoursAreWrittenAsInMaterials) {
     Scene scene("T", 0);
     ASSERT_EQ(load(R"({"tint": [0.5, 0.25, 0], "tints": [[1, 0, 0, 0.5], [0, 0, 1]]})", scene),

@@ -6,6 +6,7 @@
 
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
+#include "platform/AutopilotRoute.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/ClipAnimation.h"
@@ -123,6 +124,11 @@ void addBuiltinComponents(Catalog& catalog) {
     addBuiltin<Cutscene>(catalog, "Cutscene", [](Describe<Cutscene>& d) {
         d.field("timeline", &Cutscene::timeline);
         d.field("duration", &Cutscene::duration);
+        d.field("tracks", &Cutscene::tracks);
+    });
+    addBuiltin<AutopilotRoute>(catalog, "AutopilotRoute", [](Describe<AutopilotRoute>& d) {
+        d.field("points", &AutopilotRoute::points);
+        d.field("speeds", &AutopilotRoute::speeds);
     });
     addBuiltin<TextLabel>(catalog, "TextLabel", [](Describe<TextLabel>& d) {
         d.field("text", &TextLabel::text);
