@@ -29,9 +29,11 @@ namespace {
 constexpr int kSubSteps = 4;
 constexpr float kReverseTopKmh = 20.0f;
 constexpr float kMaxSteerRadians = 0.55f;
-// A flat piece of scenery (a road, a kerb, a crossing) carries the wheels;
-// taller meshes (houses, trees, figures) are for the eye only.
-constexpr float kFlatHeight = 0.5f;
+// Scenery is solid: boxes (roads, kerbs, houses, walls, a tunnel) and
+// cylinders (tree trunks, posts) that nothing moves. What hangs under a
+// trigger volume (a stop's marker, a checkpoint's signs) is a sign to drive
+// through, and what a mover carries (a van's body, a walking figure) moves
+// with it, so neither is.
 
 btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 Vec3 fromBt(const btVector3& v) { return {static_cast<float>(v.x()), static_cast<float>(v.y()), static_cast<float>(v.z())}; }
@@ -45,11 +47,126 @@ btTransform transformOf(const SceneObject& o) { return btTransform(toBt(o.rotati
 // Drag coefficient k (v' = -k v) as Bullet's damping fraction per second.
 btScalar dampingFor(float k) { return static_cast<btScalar>(1.0 - std::exp(-std::max(0.0f, k))); }
 
-bool underAMover(const SceneObject& o) {
-    for (const SceneObject* p = &o; p; p = p->parent())
-        if (p->get<RigidBody>() || p->get<VehicleController>() || p->get<PathFollower>() || p->get<RouteMover>())
+// The wheels' rays. Bullet's ray test against a convex shape is an
+// approximate convex cast whose error grows with the shape: on a road a few
+// hundred metres long the hit height wanders by centimetres from step to
+// step and a parked van bobs and creeps. Boxes and the ground plane are
+// hit exactly here; other shapes go to Bullet's own test. The rays start
+// inside the van's own chassis, which they pass through.
+class WheelRays : public btVehicleRaycaster {
+public:
+    WheelRays(btDynamicsWorld& world, const btCollisionObject& chassis) : world_(world), chassis_(chassis) {}
+
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
+        struct Candidates : btBroadphaseRayCallback {
+            const btCollisionObject* self;
+            std::vector<const btCollisionObject*>* found;
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (o != self && o->hasContactResponse()) found->push_back(o);
+                return true;
+            }
+        } candidates;
+        candidates.self = &chassis_;
+        found_.clear();
+        candidates.found = &found_;
+        const btVector3 dir = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            candidates.m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
+            candidates.m_signs[i] = candidates.m_rayDirectionInverse[i] < 0;
+        }
+        candidates.m_lambda_max = dir.dot(to - from);
+        world_.getBroadphase()->rayTest(from, to, candidates);
+
+        btScalar best = 2;
+        btVector3 normal(0, 1, 0);
+        const btCollisionObject* hit = nullptr;
+        for (const btCollisionObject* o : found_) {
+            btScalar t = 2;
+            btVector3 n;
+            if (!cast(*o, from, to, t, n) || t >= best) continue;
+            best = t;
+            normal = n;
+            hit = o;
+        }
+        const btRigidBody* body = hit ? btRigidBody::upcast(hit) : nullptr;
+        if (!body) return nullptr;
+        result.m_hitPointInWorld = from.lerp(to, best);
+        result.m_hitNormalInWorld = normal;
+        result.m_distFraction = best;
+        return const_cast<btRigidBody*>(body);
+    }
+
+private:
+    // The fraction along from..to where the ray enters the object, and the
+    // surface normal there.
+    static bool cast(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& t,
+                     btVector3& normal) {
+        const btCollisionShape* shape = o.getCollisionShape();
+        const btTransform& frame = o.getWorldTransform();
+        if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+            const btVector3 a = frame.invXform(from), b = frame.invXform(to), d = b - a;
+            btScalar enter = 0, leave = 1;
+            int axis = -1;
+            btScalar side = 0;
+            for (int i = 0; i < 3; ++i) {
+                if (std::abs(d[i]) < 1e-9f) {
+                    if (a[i] < -half[i] || a[i] > half[i]) return false;
+                    continue;
+                }
+                btScalar t0 = (-half[i] - a[i]) / d[i], t1 = (half[i] - a[i]) / d[i];
+                btScalar s = -1;
+                if (t0 > t1) {
+                    std::swap(t0, t1);
+                    s = 1;
+                }
+                if (t0 > enter) {
+                    enter = t0;
+                    axis = i;
+                    side = s;
+                }
+                leave = std::min(leave, t1);
+                if (enter > leave) return false;
+            }
+            if (axis < 0) return false;  // the ray starts inside: not a surface under the wheel
+            btVector3 local(0, 0, 0);
+            local[axis] = side;
+            t = enter;
+            normal = frame.getBasis() * local;
             return true;
-    return false;
+        }
+        if (shape->getShapeType() == STATIC_PLANE_PROXYTYPE) {
+            const auto* plane = static_cast<const btStaticPlaneShape*>(shape);
+            const btVector3 n = frame.getBasis() * plane->getPlaneNormal();
+            const btScalar c = plane->getPlaneConstant() + n.dot(frame.getOrigin());
+            const btScalar da = n.dot(from) - c, db = n.dot(to) - c;
+            if (da < 0 || db > 0 || da == db) return false;
+            t = da / (da - db);
+            normal = n;
+            return true;
+        }
+        btCollisionWorld::ClosestRayResultCallback closest(from, to);
+        btTransform rayFrom(btMatrix3x3::getIdentity(), from), rayTo(btMatrix3x3::getIdentity(), to);
+        btCollisionWorld::rayTestSingle(rayFrom, rayTo, const_cast<btCollisionObject*>(&o), shape, frame, closest);
+        if (!closest.hasHit()) return false;
+        t = closest.m_closestHitFraction;
+        normal = closest.m_hitNormalWorld.normalized();
+        return true;
+    }
+
+    btDynamicsWorld& world_;
+    const btCollisionObject& chassis_;
+    std::vector<const btCollisionObject*> found_;
+};
+
+bool solidScenery(const MeshRenderer& mesh) {
+    if (mesh.mesh != "plane" && mesh.mesh != "box" && mesh.mesh != "cylinder") return false;
+    for (const SceneObject* p = &mesh.object(); p; p = p->parent())
+        if (p->get<RigidBody>() || p->get<VehicleController>() || p->get<PathFollower>() || p->get<RouteMover>() ||
+            p->get<TriggerVolume>())
+            return false;
+    return true;
 }
 
 struct Van {
@@ -66,7 +183,7 @@ struct Van {
 };
 
 struct Static {
-    std::unique_ptr<btBoxShape> shape;
+    std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btRigidBody> body;
 };
 
@@ -149,7 +266,7 @@ struct BulletPhysics::World {
         tuning.m_suspensionDamping = 4.3f;
         tuning.m_frictionSlip = 2.5f;
         tuning.m_maxSuspensionForce = 60000.0f;
-        van->raycaster = std::make_unique<btDefaultVehicleRaycaster>(&world);
+        van->raycaster = std::make_unique<WheelRays>(world, *van->body);
         van->vehicle = std::make_unique<btRaycastVehicle>(tuning, van->body.get(), van->raycaster.get());
         van->vehicle->setCoordinateSystem(0, 1, 2);
         const btVector3 down(0, -1, 0), axle(-1, 0, 0);
@@ -230,11 +347,16 @@ struct BulletPhysics::World {
 
     void addStatic(const MeshRenderer& mesh) {
         const SceneObject& o = mesh.object();
+        if (!solidScenery(mesh)) return;
         const bool plane = mesh.mesh == "plane";
-        if (!(plane || (mesh.mesh == "box" && mesh.size.y <= kFlatHeight)) || underAMover(o)) return;
         auto s = std::make_unique<Static>();
-        const float halfY = plane ? 0.01f : std::max(0.01f, mesh.size.y * 0.5f);
-        s->shape = std::make_unique<btBoxShape>(btVector3(std::abs(mesh.size.x) * 0.5f, halfY, std::abs(mesh.size.z) * 0.5f));
+        const float halfY = plane ? 0.01f : std::max(0.01f, std::abs(mesh.size.y) * 0.5f);
+        const btVector3 half(std::max(0.01f, std::abs(mesh.size.x) * 0.5f), halfY,
+                             std::max(0.01f, std::abs(mesh.size.z) * 0.5f));
+        if (mesh.mesh == "cylinder")
+            s->shape = std::make_unique<btCylinderShape>(half);
+        else
+            s->shape = std::make_unique<btBoxShape>(half);
         btTransform t = transformOf(o);
         if (plane) t.setOrigin(t.getOrigin() - btVector3(0, halfY, 0));
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s->shape.get());

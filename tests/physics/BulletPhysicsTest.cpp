@@ -35,11 +35,13 @@ float flat(Vec3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 class Physics : public ::testing::Test {
 protected:
     Physics() {
-        SceneObject& road = w.object("Road");
+        // Built as a scene load builds it: the fields are set before it shows.
+        SceneObject& road = w.object("Road", nullptr, false);
         auto& mesh = road.add<MeshRenderer>();
         mesh.mesh = "box";
         mesh.size = {20, 0.1f, 2000};
         road.setPosition({0, 0.05f, 900});
+        road.setActive(true);
     }
 
     VehicleController& van(Vec3 at = {0, 0.5f, 0}) {
@@ -190,6 +192,33 @@ TEST_F(Physics, PausedDragSixHoldsAVanThatWasRolling) {
     const Vec3 held = c.object().position();
     w.runFor(5);
     EXPECT_LT((c.object().position() - held).length(), 0.02f);
+}
+
+TEST_F(Physics, AWallStopsTheVanButASignUnderAVolumeIsDrivenThrough) {
+    // Scenery as a scene load makes it: its fields are set before it is shown.
+    auto scenery = [&](std::string name, std::string mesh, Vec3 size, Vec3 at, SceneObject* parent = nullptr) {
+        SceneObject& o = w.object(std::move(name), parent, false);
+        auto& m = o.add<MeshRenderer>();
+        m.mesh = std::move(mesh);
+        m.size = size;
+        o.setPosition(at);
+        o.setActive(true);
+    };
+    // A checkpoint's sign stands across the road at 30 m, a house wall at 80 m.
+    volume("Checkpoint", {0, 1, 30}, {10, 4, 4});
+    scenery("Sign", "box", {8, 3, 0.3f}, {0, 1.6f, 30}, w.scene().find("Checkpoint"));
+    scenery("House", "box", {20, 6, 1}, {0, 3.1f, 80});
+    scenery("Post", "cylinder", {0.4f, 3, 0.4f}, {6, 1.6f, 20});  // beside the lane: never touched
+
+    VehicleController& c = van();
+    w.runFor(1);
+    speedUpTo(c, 30);
+    w.runFor(15);
+    const float front = c.object().position().z + 2.4f;  // the chassis' front
+    EXPECT_GT(front, 70.0f) << "the sign should not have stopped the van";
+    EXPECT_LT(front, 79.6f) << "the van went through the wall";
+    EXPECT_LT(physics.speedKmh(c), 5.0f);
+    EXPECT_NEAR(c.object().position().x, 0.0f, 0.5f);
 }
 
 }  // namespace
