@@ -55,6 +55,8 @@ void Engine::frame(double gameSeconds, double realSeconds) {
         triggers.deliver();
     }
     if (scene) {
+        const double fraction = fixedAccumulator_ / options_.fixedStepSeconds;
+        for (EngineBackend* b : backends_.list()) b->afterFixedSteps(*scene, fraction);
         scene->runStarts();                                 // 2.
         scene->runUpdates();                                // 3.
         scene->sequences().resumeDue(gameTime_, realTime_);  // 4.

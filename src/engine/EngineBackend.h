@@ -40,6 +40,12 @@ class Scene;
 //                           objects. A backend whose reportsOverlaps() is true
 //                           fills scene.triggers().overlaps() here and the
 //                           headless box test stays off.
+//   afterFixedSteps         once a frame, after its fixed steps (there may be
+//                           none) and before onStart: `fraction` (0 to 1) is
+//                           how far the frame has run into the next step, so
+//                           a body can be shown between its last two steps.
+//                           Whatever is moved here must be put back at the
+//                           next fixedStep unless the game moved it since.
 //   draw                    after onLateUpdate: read transforms and state and
 //                           present them (draw the frame, move sources and the
 //                           listener, play and stop clips).
@@ -61,6 +67,7 @@ public:
 
     virtual void fixedStep(Scene& /*scene*/, double /*stepSeconds*/) {}
     virtual bool reportsOverlaps() const { return false; }
+    virtual void afterFixedSteps(Scene& /*scene*/, double /*fraction*/) {}
     virtual void draw(Scene& /*scene*/) {}
 };
 

@@ -178,8 +178,13 @@ struct Van {
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btVehicleRaycaster> raycaster;
     std::unique_ptr<btRaycastVehicle> vehicle;
-    Vec3 writtenPosition{};
+    Vec3 writtenPosition{};  // the pose of the last step, as written to the object
     Quat writtenRotation{};
+    Vec3 previousPosition{};  // the pose of the step before
+    Quat previousRotation{};
+    bool between = false;  // shown between the two, at shownPosition/Rotation
+    Vec3 shownPosition{};
+    Quat shownRotation{};
 };
 
 struct Static {
@@ -278,8 +283,8 @@ struct BulletPhysics::World {
             wheel.m_rollInfluence = 0.1f;
         }
         world.addAction(van->vehicle.get());
-        van->writtenPosition = o.position();
-        van->writtenRotation = o.rotation();
+        van->writtenPosition = van->previousPosition = o.position();
+        van->writtenRotation = van->previousRotation = o.rotation();
         vanOf[&controller] = van.get();
         vanAt[&o] = van.get();
         vanOfBody[van->body.get()] = van.get();
@@ -309,6 +314,8 @@ struct BulletPhysics::World {
         van.body->clearForces();
         van.vehicle->resetSuspension();
         for (int i = 0; i < van.vehicle->getNumWheels(); ++i) van.vehicle->updateWheelTransform(i, true);
+        van.writtenPosition = van.previousPosition = o.position();
+        van.writtenRotation = van.previousRotation = o.rotation();
     }
 
     static void drive(Van& van) {
@@ -436,6 +443,13 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
     World& w = *world_;
     for (auto& van : w.vans) {
         SceneObject& o = van->controller->object();
+        // Shown between two steps and not moved by the game since: back to
+        // the pose of the last step.
+        if (van->between && o.position() == van->shownPosition && o.rotation() == van->shownRotation) {
+            o.setPosition(van->writtenPosition);
+            o.setRotation(van->writtenRotation);
+        }
+        van->between = false;
         const Quat r = o.rotation();
         const Quat q = van->writtenRotation;
         const float turn = std::abs(r.w * q.w + r.x * q.x + r.y * q.y + r.z * q.z);
@@ -452,6 +466,8 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
         SceneObject& o = van->controller->object();
         o.setPosition(fromBt(t.getOrigin()));
         o.setRotation(fromBt(t.getRotation()));
+        van->previousPosition = van->writtenPosition;
+        van->previousRotation = van->writtenRotation;
         van->writtenPosition = o.position();
         van->writtenRotation = o.rotation();
         van->state->velocity = fromBt(van->body->getLinearVelocity());
@@ -481,6 +497,27 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
             }
             if (inside) triggers.overlaps().push_back({volume, mover});
         }
+    }
+}
+
+void BulletPhysics::afterFixedSteps(Scene&, double fraction) {
+    // A van whose body interpolates is shown where it is between its last
+    // two steps, so it glides at any frame rate; one that does not (while a
+    // stop places it) shows the pose of its last step.
+    const auto f = static_cast<btScalar>(std::clamp(fraction, 0.0, 1.0));
+    for (auto& van : world_->vans) {
+        if (van->state->interpolation == Interpolation::None) continue;
+        SceneObject& o = van->controller->object();
+        const bool atStep = o.position() == van->writtenPosition && o.rotation() == van->writtenRotation;
+        const bool atShown = van->between && o.position() == van->shownPosition && o.rotation() == van->shownRotation;
+        if (!atStep && !atShown) continue;  // moved by the game: the next step takes it from there
+        const btVector3 p = toBt(van->previousPosition).lerp(toBt(van->writtenPosition), f);
+        const btQuaternion q = toBt(van->previousRotation).slerp(toBt(van->writtenRotation), f);
+        o.setPosition(fromBt(p));
+        o.setRotation(fromBt(q));
+        van->between = true;
+        van->shownPosition = o.position();
+        van->shownRotation = o.rotation();
     }
 }
 

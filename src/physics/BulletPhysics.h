@@ -30,7 +30,8 @@ class VehicleController;
 //                      moves the body there with no velocity, no force and
 //                      its springs at rest, so nothing launches it.
 // The body's transform and velocity are written back to the object and its
-// RigidBody after every step. Movers without a body (walking passengers) are
+// RigidBody after every step; a body whose interpolation is on is shown
+// between its last two steps during the frames in between. Movers without a body (walking passengers) are
 // tested against the volumes as points, as the headless step does.
 class BulletPhysics final : public EngineBackend {
 public:
@@ -48,6 +49,7 @@ public:
     void onSceneUnloaded(Scene& scene) override;
     void fixedStep(Scene& scene, double stepSeconds) override;
     bool reportsOverlaps() const override { return true; }
+    void afterFixedSteps(Scene& scene, double fraction) override;
 
     // The van's speed along its heading in km/h (negative when reversing),
     // 0 for an object the physics does not drive.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -219,6 +220,39 @@ TEST_F(Physics, AWallStopsTheVanButASignUnderAVolumeIsDrivenThrough) {
     EXPECT_LT(front, 79.6f) << "the van went through the wall";
     EXPECT_LT(physics.speedKmh(c), 5.0f);
     EXPECT_NEAR(c.object().position().x, 0.0f, 0.5f);
+}
+
+TEST_F(Physics, AnInterpolatingVanGlidesBetweenStepsAndIsStillPlacedExactly) {
+    // 60 frames a second over 50 steps a second: without interpolation one
+    // frame in six shows no movement at all.
+    VehicleController& c = van();
+    w.runFor(1);
+    speedUpTo(c, 36);
+    auto advances = [&] {
+        std::vector<float> d;
+        float last = c.object().position().z;
+        for (int i = 0; i < 60; ++i) {
+            w.frame();
+            d.push_back(c.object().position().z - last);
+            last = c.object().position().z;
+        }
+        return d;
+    };
+    const auto stepped = advances();
+    EXPECT_LT(*std::min_element(stepped.begin(), stepped.end()), 0.01f) << "expected frames without a step";
+    c.object().get<RigidBody>()->interpolation = Interpolation::Interpolate;
+    w.frame();
+    const auto smooth = advances();
+    const float mean = (smooth.back() + smooth.front()) / 2;
+    for (float d : smooth) EXPECT_NEAR(d, mean, 0.25f * mean);
+
+    // A stop places the van while it is shown between two steps.
+    c.killEngine();
+    c.object().setPosition({5, 0.5f, 300});
+    c.object().setRotation(Quat::axisAngle({0, 1, 0}, 90));
+    w.runFor(3);
+    EXPECT_LT(flat(c.object().position() - Vec3{5, 0, 300}), 0.05f);
+    EXPECT_LT(flat(c.object().get<RigidBody>()->velocity), 0.05f);
 }
 
 }  // namespace
