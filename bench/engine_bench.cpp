@@ -1,5 +1,5 @@
 // Costs of the engine's hot paths (resuming a waiting sequence, one idle
-// frame of a level-sized scene) and how they grow: frames of 1k to 100k
+// frame of a level-sized scene, walking figures) and how they grow: frames of 1k to 100k
 // objects, 100k rolling waits, 100k starts from one behaviour. Each frame
 // case also reports the heap allocations of one steady frame.
 #include <benchmark/benchmark.h>
@@ -15,6 +15,8 @@
 #include "engine/scene/BuiltinComponents.h"
 #include "engine/scene/SequenceScheduler.h"
 #include "platform/Log.h"
+#include "platform/PathFollower.h"
+#include "platform/RouteMover.h"
 
 // Counts every allocation of the program, so a benchmark can say how many
 // one steady frame makes. (g++ takes the pair below for a mismatch.)
@@ -126,6 +128,29 @@ void BM_IdleFrame(benchmark::State& state) {
     state.counters["behaviours"] = static_cast<double>(scene.behaviourCount());
 }
 BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+// A stop's worth of movers: 100 passenger figures walking long paths and 20
+// animals running looping routes, each fixed step.
+void BM_WalkingFigures(benchmark::State& state) {
+    Bench b([](Scene& scene) {
+        for (int i = 0; i < 100; ++i) {
+            auto& f = scene.create(fmt::format("figure{}", i)).add<PathFollower>();
+            for (int k = 1; k <= 200; ++k) f.path.push_back({static_cast<float>(i), 0, 10.0f * static_cast<float>(k)});
+        }
+        for (int i = 0; i < 20; ++i) {
+            auto& r = scene.create(fmt::format("animal{}", i)).add<RouteMover>();
+            r.route = {{0, 0, 0}, {30, 0, 0}, {30, 0, 30}, {0, 0, 30}};
+            r.loop = true;
+            r.setEnabled(true);
+        }
+    });
+    for (auto* r : b.scene().roots())
+        if (auto* f = r->get<PathFollower>()) f->start();
+    b.engine.runFor(0.1);  // past the first fixed steps, which size the step's buffers
+    state.counters["allocs/frame"] = allocationsPerFrame(b.engine);
+    for (auto _ : state) b.engine.frame();
+}
+BENCHMARK(BM_WalkingFigures)->Unit(benchmark::kMicrosecond);
 
 // Frame cost as the scene grows: N objects in trees of 100, one in ten with
 // a behaviour, one in ten of those waiting on a sequence, and a tenth of the

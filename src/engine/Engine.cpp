@@ -36,13 +36,15 @@ void Engine::frame(double gameSeconds, double realSeconds) {
     Scene* scene = scenes_.current();
     if (scene) scene->sequences().beginFrame();
 
-    // 1. Fixed steps: physics, then trigger events.
+    // 1. Fixed steps: walking figures and animals, physics, then trigger events.
     fixedAccumulator_ += gameSeconds;
     while (fixedAccumulator_ + 1e-9 >= options_.fixedStepSeconds) {
         fixedAccumulator_ -= options_.fixedStepSeconds;
         if (!scene) continue;
         TriggerStep& triggers = scene->triggers();
         triggers.beginStep();
+        // Walkers first, so the physics and trigger steps see where they got to.
+        scene->movers().fixedStep(options_.fixedStepSeconds);
         bool reported = physicsReportsOverlaps_;
         for (EngineBackend* b : backends_.list()) {
             b->fixedStep(*scene, options_.fixedStepSeconds);

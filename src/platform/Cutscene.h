@@ -11,8 +11,8 @@ namespace vanride {
 
 class SceneObject;
 
-// One pose of a cutscene track: where its object stands `time` seconds after
-// the cutscene was shown.
+// One pose of a cutscene track: where its object stands (world position and
+// rotation) `time` seconds after the cutscene was shown.
 struct CutsceneKey {
     static constexpr const char* recordName = "CutsceneKey";
     double time = 0;

@@ -31,6 +31,8 @@ constexpr Vec3 cross(Vec3 a, Vec3 b) {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 constexpr float dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+// The point `t` of the way from a to b (0 gives a, 1 gives b).
+constexpr Vec3 lerp(Vec3 a, Vec3 b, float t) { return a + (b - a) * t; }
 
 // Unit quaternion for orientations.
 struct Quat {
@@ -70,5 +72,32 @@ struct Quat {
     }
     friend constexpr bool operator==(Quat, Quat) = default;
 };
+
+// The turn from a to b, `t` of the way (0 gives a, 1 gives b), at an even
+// angular pace and the short way round.
+inline Quat slerp(Quat a, Quat b, float t) {
+    float c = a.w * b.w + a.x * b.x + a.y * b.y + a.z * b.z;
+    if (c < 0) {  // q and -q are the same turn: take the nearer one
+        b = {-b.w, -b.x, -b.y, -b.z};
+        c = -c;
+    }
+    float wa = 1 - t, wb = t;
+    // Nearly the same turn: the sine below would vanish, and a straight
+    // blend is as good.
+    if (c < 0.9995f) {
+        const float angle = std::acos(c);
+        const float s = std::sin(angle);
+        wa = std::sin((1 - t) * angle) / s;
+        wb = std::sin(t * angle) / s;
+    }
+    return Quat{a.w * wa + b.w * wb, a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb}.normalized();
+}
+
+// The turn about the up axis that makes +z point along `direction` (its
+// height is ignored); none for a vertical or zero direction.
+inline Quat facing(Vec3 direction) {
+    if (direction.x == 0 && direction.z == 0) return {};
+    return Quat::axisAngle({0, 1, 0}, std::atan2(direction.x, direction.z) * 57.2957795130823f);
+}
 
 }  // namespace vanride

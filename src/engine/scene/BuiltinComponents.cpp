@@ -117,6 +117,7 @@ void addBuiltinComponents(Catalog& catalog) {
     addBuiltin<RouteMover>(catalog, "RouteMover", [](Describe<RouteMover>& d) {
         d.field("route", &RouteMover::route);
         d.field("speed", &RouteMover::speed);
+        d.field("loop", &RouteMover::loop);
     });
     addBuiltin<TriggerVolume>(catalog, "TriggerVolume", [](Describe<TriggerVolume>& d) {
         d.field("size", &TriggerVolume::size);

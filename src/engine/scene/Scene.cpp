@@ -89,6 +89,7 @@ const Material* Scene::material(std::string_view name) const {
 
 void Scene::attached(SceneObject& object, Component& component) {
     triggers_.componentAdded(component);
+    movers_.componentAdded(component);
     tell([&](EngineBackend& e) { e.onComponentAdded(component); });
     if (live_ && !unloading_ && object.activeInHierarchy() && component.enabled())
         tell([&](EngineBackend& e) { e.onComponentActivated(component); });

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/EngineBackend.h"
+#include "engine/scene/MoverStep.h"
 #include "engine/scene/SequenceScheduler.h"
 #include "engine/scene/TriggerStep.h"
 #include "platform/AudioClip.h"
@@ -56,6 +57,8 @@ public:
     // Trigger volumes and movers, and the enter / stay / exit events of each
     // fixed step (the engine runs it after the physics of the step).
     TriggerStep& triggers() { return triggers_; }
+    // The figures, animals, follow cameras and cutscenes the engine moves.
+    MoverStep& movers() { return movers_; }
     RenderSettings& renderSettings() { return renderSettings_; }
 
     bool live() const { return live_; }
@@ -128,6 +131,7 @@ private:
     std::deque<AudioClip> clips_;
     std::deque<Material> materials_;
     TriggerStep triggers_;
+    MoverStep movers_;
     SequenceScheduler sequences_;
     RenderSettings renderSettings_;
 };
