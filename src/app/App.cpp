@@ -12,6 +12,7 @@
 #include <ostream>
 #include <thread>
 
+#include "app/Autoplay.h"
 #include "app/GameClasses.h"
 #include "app/Script.h"
 #include "engine/content/ClassRegistry.h"
@@ -218,6 +219,8 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     } adsGuard;
 
     int code = 0;
+    // Declared before the engine, which keeps a hook into it.
+    std::optional<Autoplay> autoplay;
     {
         // Sound plays in the window; headless runs are silent. The backend
         // outlives the engine and sees the first scene load.
@@ -247,6 +250,11 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             err << "vanride: the first scene could not be loaded from " << content.string() << '\n';
             return 1;
         }
+        if (line.autoplay) {
+            Autoplay::Options options;
+            options.ads = ads.get();
+            autoplay.emplace(engine, options);
+        }
         if (!line.headless) {
             WindowRun run;
             run.window.width = line.windowWidth;
@@ -260,6 +268,7 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             if (line.screenshot) run.screenshot = *line.screenshot;
             run.demoDrive = line.demoDrive;
             if (script) run.scriptInput = [&] { return !scriptStops(*script, engine); };
+            if (autoplay) run.scriptInput = [&] { return autoplay->beforeFrame() == Autoplay::State::Running; };
             run.movesVans = !physics;
             std::string error;
             code = runWindowed(engine, ads.get(), run, [] { return stopRequested.load(); }, error);
@@ -270,12 +279,13 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         } else {
         const double frame = engine.options().frameSeconds;
         // Without a time limit the headless game keeps the pace of the wall
-        // clock, except while a script has commands left.
+        // clock, except while a script has commands left or the autoplay plays.
         auto next = std::chrono::steady_clock::now();
         while (!stopRequested && !device.quitRequested()) {
             if (line.seconds && engine.time() + 1e-9 >= *line.seconds) break;
             if (script && scriptStops(*script, engine)) break;
-            const bool paced = !line.seconds && !(script && script->running());
+            if (autoplay && autoplay->beforeFrame() != Autoplay::State::Running) break;
+            const bool paced = !line.seconds && !(script && script->running()) && !autoplay;
             if (ads) ads->update();
             engine.frame();
             if (paced) {
@@ -288,6 +298,10 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         }
         // Saved while the engine's clock still runs, so a trace shows when.
         if (!PrefsStore::instance().save()) code = 1;
+    }
+    if (autoplay && autoplay->state() == Autoplay::State::Stuck) {
+        err << autoplay->error() << '\n';
+        code = 1;
     }
     if (script && script->state() == ScriptRunner::State::Failed) {
         err << "vanride: " << script->error() << '\n';

@@ -131,6 +131,9 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string_view>& args
         } else if (arg == "--script") {
             if (!needValue() || value.empty()) return fail("option --script needs a file path");
             line.scriptPath = std::string(value);
+        } else if (arg == "--autoplay") {
+            if (!noValue()) return fail("option --autoplay takes no value");
+            line.autoplay = true;
         } else if (arg == "--trace") {
             if (!noValue()) return fail("option --trace takes no value");
             line.trace = true;
@@ -140,6 +143,9 @@ CommandLine::Result CommandLine::parse(const std::vector<std::string_view>& args
     }
     if (line.screenshot && !line.seconds) return fail("option --screenshot needs --seconds: the frame to save is the last");
     if (line.screenshot && line.headless) return fail("option --screenshot needs the window, not --headless");
+    if (line.autoplay && line.scriptPath) return fail("options --autoplay and --script cannot be used together");
+    if (line.autoplay && !line.physics) return fail("option --autoplay drives the vans with Bullet: drop --physics none");
+    if (line.autoplay && line.demoDrive) return fail("options --autoplay and --demo-drive cannot be used together");
     return {line, {}};
 }
 
@@ -179,6 +185,12 @@ Options:
   --demo-drive        hold the throttle down whenever the van can be driven
   --script FILE       play the timed input in FILE (press buttons by path,
                       hold driving inputs, wait, quit; see README.md)
+  --autoplay          play the whole campaign by itself: press through the
+                      menus, drive every level along its route, press Next
+                      on every completion panel; exit 0 when the level list
+                      is done, or 1 with one line naming the level and the
+                      last volume reached when it gets stuck (headless it
+                      runs as fast as it can)
   --trace             print every scene load, object shown or hidden, store
                       write and save, advert request and trigger entry, one
                       line each with the game time, to stdout

@@ -36,6 +36,8 @@ struct CommandLine {
     // QA: timed input from a file, and the trace of what the run did.
     std::optional<std::string> scriptPath;
     bool trace = false;
+    // Play the whole campaign by itself, from the menu to the last level.
+    bool autoplay = false;
 
     // Either the parsed line or the one-line reason it is wrong.
     struct Result;

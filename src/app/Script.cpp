@@ -150,6 +150,25 @@ std::optional<ScriptCommand> parseLine(std::vector<std::string_view> w, std::str
 
 }  // namespace
 
+bool pressButton(Scene* scene, std::string_view path, std::string& why) {
+    SceneObject* object = scene ? scene->find(path) : nullptr;
+    if (!object) {
+        why = fmt::format("there is no object {} in the scene \"{}\"", path, scene ? scene->name() : "");
+        return false;
+    }
+    Button* button = object->get<Button>();
+    if (!button) {
+        why = fmt::format("{} is not a button", path);
+        return false;
+    }
+    if (!object->activeInHierarchy()) {
+        why = fmt::format("{} is hidden and cannot be pressed", path);
+        return false;
+    }
+    button->click();
+    return true;
+}
+
 std::optional<Script> Script::parse(std::string_view text, const std::string& fileName, std::string& error) {
     Script script;
     script.fileName_ = fileName;
@@ -213,21 +232,11 @@ ScriptRunner::State ScriptRunner::beforeFrame(Engine& engine) {
         if (c.at && now + 1e-9 < *c.at) break;
         Scene* scene = engine.scene();
         if (c.kind == ScriptCommand::Kind::Press) {
-            SceneObject* object = scene ? scene->find(c.path) : nullptr;
-            if (!object) {
-                fail(c, fmt::format("there is no object {} in the scene \"{}\"", c.path, scene ? scene->name() : ""));
+            std::string why;
+            if (!pressButton(scene, c.path, why)) {
+                fail(c, why);
                 break;
             }
-            Button* button = object->get<Button>();
-            if (!button) {
-                fail(c, fmt::format("{} is not a button", c.path));
-                break;
-            }
-            if (!object->activeInHierarchy()) {
-                fail(c, fmt::format("{} is hidden and cannot be pressed", c.path));
-                break;
-            }
-            button->click();
         } else if (c.kind == ScriptCommand::Kind::Hold) {
             std::erase_if(holds_, [&](const Hold& h) { return h.input == c.input; });
             holds_.push_back({c.input, c.value, now + c.seconds});

@@ -10,6 +10,12 @@
 namespace vanride {
 
 class Engine;
+class Scene;
+
+// Presses the Button on the object at `path` of the scene, as a player
+// presses it: only a shown button. False, with the reason in `why`, when
+// there is no such button on screen.
+bool pressButton(Scene* scene, std::string_view path, std::string& why);
 
 // Timed input for QA runs and bug reports: a text file, one command a line,
 // run in order on the game clock. A word starting with '#' begins a comment
