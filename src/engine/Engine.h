@@ -14,9 +14,10 @@ namespace vanride {
 // engine behind the platform's static services (time, random, scenes, the
 // main-thread queue), and destroying it unloads the scene.
 //
-// Each frame: fixed steps (50 Hz: walkers, physics, then trigger events); onStart;
-// onUpdate; sequences whose wait is over; onLateUpdate; draw; end of frame
-// (queued callbacks, delayed removals, a requested scene load).
+// Each frame: fixed steps (50 Hz: walkers, physics, then trigger events);
+// onStart; onUpdate; sequences whose wait is over; onLateUpdate; follow
+// cameras; draw; end of frame (queued callbacks, delayed removals, a
+// requested scene load).
 class Engine {
 public:
     struct Options {

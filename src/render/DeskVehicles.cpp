@@ -5,15 +5,10 @@
 
 #include "platform/RigidBody.h"
 #include "platform/SceneObject.h"
-#include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
 
 namespace vanride {
-
-namespace {
-constexpr float kDegrees = 57.2957795f;
-}
 
 float DeskVehicles::speedOf(const VehicleController* van) const {
     auto it = speeds_.find(van);
@@ -47,23 +42,6 @@ void DeskVehicles::step(double dtSeconds) {
     const Vec3 heading = len > 0 ? flat * (1 / len) : Vec3{0, 0, 1};
     o.setPosition(o.position() + heading * (v * dt));
     if (RigidBody* body = van->body()) body->velocity = heading * v;
-}
-
-void DeskVehicles::placeFollowCamera(VehicleCamera& camera) {
-    VehicleController* target = camera.target;
-    if (!target) return;
-    SceneObject& van = target->object();
-    const Vec3 at = van.position();
-    const Vec3 forward = van.rotation().rotate({0, 0, 1});
-    Vec3 flat{forward.x, 0, forward.z};
-    const float len = flat.length();
-    flat = len > 0 ? flat * (1 / len) : Vec3{0, 0, 1};
-    const Vec3 eye = at - flat * camera.distance + Vec3{0, camera.height, 0};
-    const Vec3 look = (at + Vec3{0, 1.2f, 0}) - eye;
-    const float yaw = std::atan2(look.x, look.z) * kDegrees;
-    const float pitch = -std::atan2(look.y, std::sqrt(look.x * look.x + look.z * look.z)) * kDegrees;
-    camera.object().setPosition(eye);
-    camera.object().setRotation(Quat::euler(pitch, yaw, 0));
 }
 
 }  // namespace vanride

@@ -6,14 +6,13 @@
 namespace vanride {
 
 class Scene;
-class VehicleCamera;
 class VehicleController;
 
 // Moves the player's van in the window until the physics backend drives it:
 // a simple kinematic model on flat ground that reads the controller's
 // throttle, steering and brake and the rigid body's drag (which the game
 // raises to hold a van at a stop), and writes the van's transform and
-// velocity. It also places each follow camera behind and above its van.
+// velocity. (The engine places the follow camera behind the van.)
 class DeskVehicles {
 public:
     static constexpr float kAcceleration = 5.0f;   // m/s^2 at full throttle
@@ -24,8 +23,6 @@ public:
 
     // One fixed step of the registry's active player vehicle.
     void step(double dt);
-    // Puts the follow camera's object behind its target van.
-    static void placeFollowCamera(VehicleCamera& camera);
 
     float speedOf(const VehicleController* van) const;
     void forget() { speeds_.clear(); }

@@ -28,10 +28,8 @@
 #include "platform/RenderSettings.h"
 #include "platform/Slider.h"
 #include "platform/TextLabel.h"
-#include "platform/VehicleCamera.h"
 #include "platform/VehicleSettings.h"
 #include "render/AdOverlay.h"
-#include "render/DeskVehicles.h"
 #include "render/DrivingControls.h"
 #include "render/FontAtlas.h"
 #include "render/IrrScene.h"
@@ -291,8 +289,6 @@ struct Window::Impl {
                 syncLight(*l, o);
             } else if (auto* p = dynamic_cast<ParticleEmitter*>(c.get())) {
                 syncParticles(*p, o);
-            } else if (auto* v = dynamic_cast<VehicleCamera*>(c.get())) {
-                DeskVehicles::placeFollowCamera(*v);
             } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
                 CameraState& st = cameras[cam];
                 if (!st.active) st.since = frame;

@@ -173,7 +173,7 @@ TEST(DeskVehiclesTest, SteeringTurnsAMovingVanOnlyAndTheFollowCameraStaysBehindI
     camera.target = &w.controller;
     camera.distance = 10;
     camera.height = 3;
-    DeskVehicles::placeFollowCamera(camera);
+    w.world.frame();  // the engine places it after the late update, at once when first shown
     const Vec3 back = w.van.position() - cameraObject.position();
     EXPECT_NEAR(back.y, -3, 1e-3);
     EXPECT_NEAR(std::sqrt(back.x * back.x + back.z * back.z), 10, 1e-3);

@@ -105,6 +105,7 @@ void addBuiltinComponents(Catalog& catalog) {
         d.field("target", &VehicleCamera::target);
         d.field("distance", &VehicleCamera::distance);
         d.field("height", &VehicleCamera::height);
+        d.field("smoothing", &VehicleCamera::smoothing);
     });
     addBuiltin<VehicleRegistry>(catalog, "VehicleRegistry", [](Describe<VehicleRegistry>& d) {
         d.field("activePlayerVehicle", &VehicleRegistry::activePlayerVehicle);

@@ -1,14 +1,28 @@
 #include "engine/scene/MoverStep.h"
 
+#include <cmath>
 #include <cstddef>
 
 #include "platform/PathFollower.h"
 #include "platform/RouteMover.h"
 #include "platform/SceneObject.h"
+#include "platform/VehicleCamera.h"
+#include "platform/VehicleController.h"
 
 namespace vanride {
 
 namespace {
+
+// A follow camera looks at this point above its van's origin (about the
+// middle of the body).
+constexpr float kLookHeight = 1.2f;
+// A van that moved further than this in one frame was placed, not driven:
+// the camera lands behind it at once instead of sweeping across the level.
+// Well above the top speed (105 km/h is 29 m/s) in a long frame.
+constexpr float kJumpMetres = 5.0f;
+constexpr float kJumpSpeed = 60.0f;  // m/s
+
+constexpr float kDegrees = 57.2957795130823f;
 
 // Closer than this to a waypoint counts as on it (floats of world
 // positions far from the origin do not land on it exactly).
@@ -62,6 +76,38 @@ void MoverStep::componentAdded(Component& component) {
         followers_.push_back(f);
     else if (auto* r = dynamic_cast<RouteMover*>(&component))
         routes_.push_back(r);
+    else if (auto* c = dynamic_cast<VehicleCamera*>(&component))
+        cameras_.push_back(c);
+}
+
+void MoverStep::componentActivated(Component& component) {
+    if (auto* c = dynamic_cast<VehicleCamera*>(&component)) c->placed_ = false;
+}
+
+void MoverStep::placeCamera(VehicleCamera& camera, double frameSeconds, bool snap) {
+    const VehicleController* target = camera.target;
+    if (!target) return;
+    const SceneObject& van = target->object();
+    const Vec3 at = van.position();
+    const Vec3 forward = van.rotation().rotate({0, 0, 1});
+    Vec3 flat{forward.x, 0, forward.z};
+    const float len = flat.length();
+    flat = len > 0 ? flat * (1 / len) : Vec3{0, 0, 1};
+    const Vec3 wanted = at - flat * camera.distance + Vec3{0, camera.height, 0};
+
+    SceneObject& o = camera.object();
+    Vec3 eye = wanted;
+    if (!snap && camera.smoothing > 0 && frameSeconds > 0) {
+        // The same ease whatever the frame rate: the gap shrinks by e every
+        // `smoothing` seconds.
+        const auto keep = static_cast<float>(std::exp(-frameSeconds / camera.smoothing));
+        eye = lerp(wanted, o.position(), keep);
+    }
+    const Vec3 look = (at + Vec3{0, kLookHeight, 0}) - eye;
+    const float yaw = std::atan2(look.x, look.z) * kDegrees;
+    const float pitch = -std::atan2(look.y, std::sqrt(look.x * look.x + look.z * look.z)) * kDegrees;
+    o.setPosition(eye);
+    o.setRotation(Quat::euler(pitch, yaw, 0));
 }
 
 void MoverStep::fixedStep(double stepSeconds) {
@@ -82,6 +128,21 @@ void MoverStep::fixedStep(double stepSeconds) {
         if (!o.activeInHierarchy()) continue;
         const float speed = r->speed > 0 ? r->speed : 0.0f;
         if (advance(o, r->route, r->next_, speed * dt, r->loop)) r->arrived_ = true;
+    }
+}
+
+void MoverStep::lateStep(double frameSeconds) {
+    for (VehicleCamera* c : cameras_) {
+        if (!c->enabled() || !c->object().activeInHierarchy()) continue;
+        const VehicleController* target = c->target;
+        if (!target) continue;
+        const Vec3 at = target->object().position();
+        const float jump = kJumpMetres + kJumpSpeed * static_cast<float>(frameSeconds);
+        const bool snap = !c->placed_ || c->placedFor_ != target || (at - c->targetWas_).length() > jump;
+        placeCamera(*c, frameSeconds, snap);
+        c->placed_ = true;
+        c->placedFor_ = target;
+        c->targetWas_ = at;
     }
 }
 

@@ -7,6 +7,7 @@ namespace vanride {
 class Component;
 class PathFollower;
 class RouteMover;
+class VehicleCamera;
 
 // The engine's own movers of one scene: passenger figures walking their
 // paths and animals running their routes, advanced at each fixed step
@@ -19,13 +20,27 @@ class RouteMover;
 // the end is the path's length over the speed to within one step), and
 // turns its object about the up axis to face the way it goes. It moves only
 // while its object is active in the scene and the component enabled.
+//
+// After the behaviours' late update of every frame it places the follow
+// cameras behind their vans (VehicleCamera.h), so the view follows where the
+// frame left the van, interpolated or placed by a script.
 class MoverStep {
 public:
     // Every component added to the scene (the scene tells it), so the
     // movers are known without scanning the scene each step.
     void componentAdded(Component& component);
+    // A component now takes part (its object shown, or it was enabled): a
+    // follow camera lands behind its van at once.
+    void componentActivated(Component& component);
 
     void fixedStep(double stepSeconds);
+    // The frame's placements, after onLateUpdate; `frameSeconds` of game time
+    // since the last frame.
+    void lateStep(double frameSeconds);
+
+    // Puts the camera's object where it follows its target from, looking at
+    // it: at once when `snap`, else eased over its smoothing.
+    static void placeCamera(VehicleCamera& camera, double frameSeconds, bool snap);
 
     const std::vector<PathFollower*>& followers() const { return followers_; }
     const std::vector<RouteMover*>& routes() const { return routes_; }
@@ -33,6 +48,7 @@ public:
 private:
     std::vector<PathFollower*> followers_;
     std::vector<RouteMover*> routes_;
+    std::vector<VehicleCamera*> cameras_;
 };
 
 }  // namespace vanride

@@ -91,8 +91,10 @@ void Scene::attached(SceneObject& object, Component& component) {
     triggers_.componentAdded(component);
     movers_.componentAdded(component);
     tell([&](EngineBackend& e) { e.onComponentAdded(component); });
-    if (live_ && !unloading_ && object.activeInHierarchy() && component.enabled())
+    if (live_ && !unloading_ && object.activeInHierarchy() && component.enabled()) {
+        movers_.componentActivated(component);
         tell([&](EngineBackend& e) { e.onComponentActivated(component); });
+    }
     auto* b = dynamic_cast<Behaviour*>(&component);
     if (!b) return;
     b->index_ = static_cast<std::uint32_t>(behaviours_.size());
@@ -146,7 +148,9 @@ void Scene::activated(SceneObject& object) {
     if (!live_ || unloading_) return;
     for (std::size_t i = 0; i < object.components_.size(); ++i) {
         Component& c = *object.components_[i];
-        if (c.enabled()) tell([&](EngineBackend& e) { e.onComponentActivated(c); });
+        if (!c.enabled()) continue;
+        movers_.componentActivated(c);
+        tell([&](EngineBackend& e) { e.onComponentActivated(c); });
     }
     std::vector<Behaviour*> list = object.getAll<Behaviour>();
     for (auto* b : list) {
@@ -173,9 +177,10 @@ void Scene::deactivated(SceneObject& object) {
 
 void Scene::enabledChanged(Component& c) {
     if (!live_ || unloading_ || !c.object().activeInHierarchy()) return;
-    if (c.enabled())
+    if (c.enabled()) {
+        movers_.componentActivated(c);
         tell([&](EngineBackend& e) { e.onComponentActivated(c); });
-    else
+    } else
         tell([&](EngineBackend& e) { e.onComponentDeactivated(c); });
 }
 
