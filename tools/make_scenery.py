@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the game's simple geometry as scene include files: the ground, a
-road with lane markings and roadside houses and trees for each level
-(content/gameplay/Scenery.json), the windows and wheels of the vans' bodies
+"""Writes the game's simple geometry as scene include files: the ground and
+the scenery's colours (content/gameplay/Scenery.json; each level's road and
+places are written with the level by tools/make_levels.py), the windows and wheels of the vans' bodies
 (content/gameplay/VanBody.json, included under every body) and the menu's
 showroom floor (content/menu/Showroom.json). Everything is built from the
 renderer's primitives (box, cylinder, sphere, plane); the output is checked
@@ -10,21 +10,6 @@ in, so a build never runs this.
 Run from the repository root: tools/make_scenery.py
 """
 import json
-import math
-import random
-
-# Where each level's van starts, in world coordinates (level root plus its
-# StartPoint), and its heading in degrees about y (0 faces +z): the road runs
-# straight ahead from there.
-LEVEL_STARTS = {
-    "L1": (12, -40, 90),
-    "L2": (992, 25, 180),
-    "L3": (30, 1006, -90),
-    "L4": (1005, 940, 45),
-    "L5": (1975, -15, 135),
-}
-ROAD_LENGTH = 700
-ROAD_WIDTH = 10
 
 MATERIALS = [
     ("Scenery.Grass", [0.36, 0.55, 0.27, 1]),
@@ -62,39 +47,6 @@ def obj(name, mesh, size, material, position, rotation=None, shadows=False, chil
     return o
 
 
-def level_scenery(level, x0, z0, heading, rng):
-    yaw = math.radians(heading)
-    fx, fz = math.sin(yaw), math.cos(yaw)   # ahead
-    rx, rz = fz, -fx                        # to the right
-
-    def at(ahead, right, y):
-        return [x0 + fx * ahead + rx * right, y, z0 + fz * ahead + rz * right]
-
-    rot = [0, heading, 0]
-    mid = ROAD_LENGTH / 2 - 60
-    parts = [obj("Road", "box", [ROAD_WIDTH, 0.1, ROAD_LENGTH], "Scenery.Asphalt", at(mid, 0, 0.05), rot)]
-    for side in (-1, 1):
-        parts.append(obj("Scenery.Pavement", "box", [3, 0.2, ROAD_LENGTH], "Scenery.Pavement",
-                         at(mid, side * (ROAD_WIDTH / 2 + 1.5), 0.1), rot))
-    for i in range(0, ROAD_LENGTH, 25):
-        parts.append(obj("Marking", "box", [0.25, 0.02, 5], "Scenery.LaneMarking", at(i - 55, 0, 0.11), rot))
-    houses = ["Scenery.HouseWhite", "Scenery.HouseRed", "Scenery.HouseBlue", "Scenery.HouseYellow"]
-    d = -40.0
-    while d < ROAD_LENGTH - 80:
-        side = rng.choice((-1, 1))
-        if rng.random() < 0.6:
-            w, h, depth = rng.uniform(7, 12), rng.uniform(5, 14), rng.uniform(7, 11)
-            off = side * (ROAD_WIDTH / 2 + 5 + w / 2 + rng.uniform(0, 4))
-            parts.append(obj("House", "box", [w, h, depth], rng.choice(houses), at(d, off, h / 2), rot, shadows=True,
-                             children=[obj("Scenery.Roof", "box", [w + 0.6, 0.6, depth + 0.6], "Scenery.Roof", [0, h / 2 + 0.3, 0])]))
-        else:
-            off = side * (ROAD_WIDTH / 2 + 4 + rng.uniform(0, 6))
-            parts.append(obj("Tree", "cylinder", [0.5, 3, 0.5], "Scenery.Trunk", at(d, off, 1.5), shadows=True,
-                             children=[obj("Crown", "sphere", [4, 4, 4], "Scenery.Leaves", [0, 3, 0])]))
-        d += rng.uniform(14, 24)
-    return {"name": "Scenery" + level, "children": parts}
-
-
 def van_parts():
     """Windows and wheels, placed around the body's centre (a 2.1 x 1.8 x 5.2
     box 1.15 m above the rig's origin, which rides 0.5 m above the road)."""
@@ -114,11 +66,9 @@ def write(path, comment, doc):
 
 
 def main():
-    rng = random.Random(20261223)
     materials = [{"name": n, "color": c} for n, c in MATERIALS]
     world = [obj("Ground", "plane", [6000, 1, 6000], "Scenery.Grass", [1000, 0, 1000])]
-    world += [level_scenery(level, x, z, heading, rng) for level, (x, z, heading) in LEVEL_STARTS.items()]
-    write("content/gameplay/Scenery.json", "The ground and each level's road, houses and trees.",
+    write("content/gameplay/Scenery.json", "The ground, and the colours of the scenery.",
           {"assets": {"materials": materials}, "objects": [{"name": "Scenery", "children": world}]})
     write("content/gameplay/VanBody.json", "A van body's windows and wheels.", {"objects": van_parts()})
     show = [
