@@ -720,6 +720,41 @@ class Level:
             for key, box, _ in self.volumes:
                 if box.touches_van(p, h):
                     fail("%s: a van at %s stands in %s" % (name, pname, key))
+        # Nothing solid stands in the van's way along the route (scenery boxes
+        # and cylinders are solid, except under a volume or a mover).
+        solids = []
+
+        def walk(o, base, yaw, free):
+            comps = o.get("components", [])
+            types = {c["type"] for c in comps}
+            free = free or bool(types & {"TriggerVolume", "RigidBody", "PathFollower", "RouteMover", "VehicleController"})
+            lp = o.get("position", [0, 0, 0])
+            d = rotate_y(lp, yaw)
+            at = (base[0] + d[0], base[1] + d[1], base[2] + d[2])
+            oy = yaw + o.get("rotation", [0, 0, 0])[1]
+            for c in comps:
+                if c["type"] == "MeshRenderer" and not free and c["fields"]["mesh"] in ("box", "cylinder"):
+                    sz = c["fields"]["size"]
+                    if at[1] + sz[1] / 2 > 0.3 and at[1] - sz[1] / 2 < 2.6:
+                        solids.append((o["name"], at, oy, sz))
+            for k in o.get("children", []):
+                if "include" in k:
+                    for q in SHARED[k["include"][len("gameplay/"):-len(".json")]]:
+                        walk(q, at, oy, free)
+                else:
+                    walk(k, at, oy, free)
+        walk(self.doc, (0, 0, 0), 0, False)
+        if not solids:
+            fail("%s: no solid scenery found: the walk over the level is broken" % name)
+        pts = self.route_points
+        for sname, at, oy, sz in solids:
+            box = Box(sname, at, (sz[0] + 2 * (VAN_HALF[0] + 0.3), 100, sz[2] + 2 * (VAN_HALF[0] + 0.3)), oy)
+            for a, b in zip(pts, pts[1:]):
+                n = max(1, int(math.dist(a, b)))
+                for i in range(n + 1):
+                    p = tuple(a[k] + (b[k] - a[k]) * i / n for k in range(3))
+                    if box.contains(p):
+                        fail("%s: %s stands in the van's way at %s" % (name, sname, r3(p)))
         # Nothing that moves by itself starts inside a volume.
         movers = list(self.movers) + [("%s/Passenger%d" % (g, i), path[0]) for g, _, _, paths in self.passenger_paths
                                       for i, path in enumerate(paths)]
@@ -826,8 +861,10 @@ def barrier_arm(name, ev_name, side, components):
         s = lv.ev(ev_name).s
         c = lv.W(s, side * (ROAD_WIDTH / 2 + 1.2))
         return {"name": name, "position": lv.L(c), "rotation": [0, round(lv.road.heading(s), 2), 0], "components": components,
+                # The arm stands raised beside the road: scenery is solid, and a
+                # lowered arm would stop the van.
                 "children": [part("Post", "box", [0.5, 1.4, 0.5], "Level.Pole", [0, 0.7, 0]),
-                             part("Arm", "box", [ROAD_WIDTH / 2, 0.18, 0.18], "Level.Barrier", [-side * ROAD_WIDTH / 4, 1.3, 0])]}
+                             part("Arm", "box", [0.18, ROAD_WIDTH / 2, 0.18], "Level.Barrier", [0, 1.4 + ROAD_WIDTH / 4, 0])]}
     return build
 
 
@@ -1155,6 +1192,7 @@ def main():
             grp = next(c for c in doc_root["children"] if c["name"] == e.group)
             idx = next(i for i, c in enumerate(grp["children"]) if c["name"] == e.name)
             grp["children"].insert(idx + 1, lv.twin(e))
+        lv.doc = doc_root
         lv.check()
         doc = {"objects": [doc_root]}
         if lv.n == 1:  # the colours of every level's figures, animals and places
