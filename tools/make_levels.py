@@ -545,8 +545,13 @@ class Level:
             o["active"] = False
         first = track[0]
         o["components"] = [{"type": "Cutscene", "fields": comps}]
+        cam_fields = {"farClip": 900}
+        if name == self.spec["intro"]:
+            # Shown with the scene's own camera when the level starts: the
+            # intro's camera is the one drawn.
+            cam_fields["main"] = True
         o["children"] = [{"name": "Camera", "position": self.L(first["position"]), "rotation": first["rotation"],
-                          "components": [{"type": "Camera", "fields": {"farClip": 900}}]}]
+                          "components": [{"type": "Camera", "fields": cam_fields}]}]
         return o
 
     def intro_keys(self):
@@ -1204,6 +1209,37 @@ def main():
     for name, parts in SHARED.items():
         write("content/gameplay/%s.json" % name, "A %s built from primitives." % name.lower(), {"objects": parts})
     weather_cameras(levels)
+    if "--readme" in sys.argv:
+        print(readme(levels))
+
+
+def readme(levels):
+    """The levels' volumes in the order met, for content/README.md."""
+    out = []
+    for n in (2, 3, 1, 4, 5):
+        lv = next(x for x in levels if x.n == n)
+        out.append("**L%d** (`Levels/%s`, list place %d, van `%s`; road %.0f m, last stop at %.0f m):\n"
+                   % (n, lv.name, [2, 3, 1, 4, 5].index(n), lv.spec["van"], lv.road.length, lv.final.s))
+        out.append("| # | distance | object (below the level root) | tag | stop: placement point, world position, heading |")
+        out.append("|---|---|---|---|---|")
+        rows = sorted(((lv.s_of_box(box), key, met) for key, box, met in lv.volumes), key=lambda r: r[0])
+        i = 0
+        for s, key, met in rows:
+            ev = next((e for e in lv.events if e.name == key), None)
+            path = ev.path() if ev else (("Traffic/" + key) if key.startswith("Car") else key)
+            if ev is None and key not in ("Water",) and not key.startswith("Car"):
+                grp = next(e.group for e in lv.events if e.kw.get("pair") == key)
+                path = grp + "/" + key
+            tag = ev.tag if ev else ("WaterTag" if key == "Water" else (key if not key.startswith("Car") else "(traffic)"))
+            stop = ""
+            if ev and ev.kind == "stop":
+                p, h = lv.placement(ev)
+                stop = "`Placements/%s` (%.1f, %.1f, %.1f), %.0f deg" % (ev.kw["point"], p[0], p[1], p[2], h % 360)
+            i += 1
+            note = "" if met else " (not on the route)"
+            out.append("| %d | %.0f m | `%s`%s | \"%s\" | %s |" % (i, s - lv.s_start, path, note, tag, stop))
+        out.append("")
+    return "\n".join(out)
 
 
 if __name__ == "__main__":
