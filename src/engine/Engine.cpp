@@ -63,7 +63,7 @@ void Engine::frame(double gameSeconds, double realSeconds) {
         scene->runUpdates();                                // 3.
         scene->sequences().resumeDue(gameTime_, realTime_);  // 4.
         scene->runLateUpdates();                            // 5.
-        scene->movers().lateStep(deltaTime_);               //    follow cameras
+        scene->movers().lateStep(gameTime_, deltaTime_);    //    cutscenes, follow cameras
         for (EngineBackend* b : backends_.list()) b->draw(*scene);  // 6.
         if (draw_) draw_(*scene);
     }

@@ -15,8 +15,8 @@ namespace vanride {
 // main-thread queue), and destroying it unloads the scene.
 //
 // Each frame: fixed steps (50 Hz: walkers, physics, then trigger events);
-// onStart; onUpdate; sequences whose wait is over; onLateUpdate; follow
-// cameras; draw; end of frame (queued callbacks, delayed removals, a
+// onStart; onUpdate; sequences whose wait is over; onLateUpdate; cutscenes
+// and follow cameras; draw; end of frame (queued callbacks, delayed removals, a
 // requested scene load).
 class Engine {
 public:

@@ -39,12 +39,26 @@ struct CutsceneTrack {
     }
 };
 
-// A cutscene timeline: it plays while its object is active.
+// A cutscene timeline: it plays while its object is active. Every frame the
+// engine places each track's target at the pose its keys give for the game
+// time since the cutscene was shown: between two keys the position moves
+// evenly and the rotation turns evenly; before the first key and after the
+// last the target holds that key's pose. Shown again, it starts over.
 class Cutscene : public Component {
 public:
     std::string timeline;
-    double duration = 0;
+    double duration = 0;  // seconds; 0 when the content does not say
     std::vector<CutsceneTrack> tracks;
+
+    // Seconds of game time it has played since it was last shown (0 while
+    // it is hidden, and until its first frame).
+    double playedSeconds() const { return played_; }
+
+private:
+    friend class MoverStep;
+    bool playing_ = false;
+    double shownAt_ = 0;
+    double played_ = 0;
 };
 
 }  // namespace vanride

@@ -139,12 +139,14 @@ TEST(SceneFieldKinds, ACutsceneTakesTracksOfKeysThatReferToObjects) {
     EXPECT_FLOAT_EQ(tracks[0].keys[1].rotation.y, 90);
 
     // A key's time must be a number; the fault names the whole path to it.
+    // (The cutscene's own check adds that the track has no target.)
     Scene broken("T", 0);
     const auto faults = SceneLoader(r).loadText(R"({"objects": [{"name": "Intro", "components": [
         {"type": "Cutscene", "fields": {"tracks": [{"target": null, "keys": [{"time": "soon"}]}]}}]}]})",
                                                 "content/T.json", broken);
-    ASSERT_EQ(faults.size(), 1u);
+    ASSERT_EQ(faults.size(), 2u);
     EXPECT_NE(faults[0].find("Cutscene.tracks[0].keys[0].time"), std::string::npos) << faults[0];
+    EXPECT_EQ(faults[1], "content/T.json: Intro: Cutscene.tracks[0].target: a track needs a target");
 }
 
 TEST(SceneFieldKinds, ColoursAreWrittenAsInMaterials) {

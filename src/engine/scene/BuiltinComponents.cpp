@@ -1,8 +1,11 @@
 #include "engine/scene/BuiltinComponents.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include <fmt/format.h>
 
 #include "platform/Animator.h"
 #include "platform/AudioSource.h"
@@ -127,6 +130,23 @@ void addBuiltinComponents(Catalog& catalog) {
         d.field("timeline", &Cutscene::timeline);
         d.field("duration", &Cutscene::duration);
         d.field("tracks", &Cutscene::tracks);
+        d.check([](const Cutscene& c, ContentReport& r) {
+            for (std::size_t i = 0; i < c.tracks.size(); ++i) {
+                const CutsceneTrack& track = c.tracks[i];
+                const std::string at = fmt::format("tracks[{}]", i);
+                if (!track.target) r.fault(at + ".target", "a track needs a target");
+                if (track.keys.empty()) r.fault(at + ".keys", "a track needs at least one key");
+                for (std::size_t k = 0; k < track.keys.size(); ++k) {
+                    const double time = track.keys[k].time;
+                    const std::string field = fmt::format("{}.keys[{}].time", at, k);
+                    if (k > 0 && time < track.keys[k - 1].time)
+                        r.fault(field, fmt::format("{} comes before the previous key's {}; keys go in time order", time,
+                                                   track.keys[k - 1].time));
+                    if (c.duration > 0 && time > c.duration)
+                        r.fault(field, fmt::format("{} is past the cutscene's duration, {}", time, c.duration));
+                }
+            }
+        });
     });
     addBuiltin<AutopilotRoute>(catalog, "AutopilotRoute", [](Describe<AutopilotRoute>& d) {
         d.field("points", &AutopilotRoute::points);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/Cutscene.h"
 #include "platform/PathFollower.h"
 #include "platform/RouteMover.h"
 #include "platform/SceneObject.h"
@@ -78,10 +79,37 @@ void MoverStep::componentAdded(Component& component) {
         routes_.push_back(r);
     else if (auto* c = dynamic_cast<VehicleCamera*>(&component))
         cameras_.push_back(c);
+    else if (auto* t = dynamic_cast<Cutscene*>(&component))
+        cutscenes_.push_back(t);
 }
 
 void MoverStep::componentActivated(Component& component) {
-    if (auto* c = dynamic_cast<VehicleCamera*>(&component)) c->placed_ = false;
+    if (auto* c = dynamic_cast<VehicleCamera*>(&component))
+        c->placed_ = false;
+    else if (auto* t = dynamic_cast<Cutscene*>(&component))
+        t->playing_ = false;
+}
+
+void MoverStep::pose(const CutsceneTrack& track, double seconds) {
+    SceneObject* target = track.target;
+    const std::vector<CutsceneKey>& keys = track.keys;
+    if (!target || keys.empty()) return;
+    // The first key after this moment; a handful of keys a track, so a scan
+    // (which also copes with keys out of order in a scene made elsewhere).
+    std::size_t after = 0;
+    while (after < keys.size() && keys[after].time <= seconds) ++after;
+    const CutsceneKey& from = keys[after == 0 ? 0 : after - 1];
+    if (after == 0 || after == keys.size()) {
+        target->setPosition(from.position);
+        target->setRotation(Quat::euler(from.rotation.x, from.rotation.y, from.rotation.z));
+        return;
+    }
+    const CutsceneKey& to = keys[after];
+    const double span = to.time - from.time;
+    const auto u = static_cast<float>(span > 0 ? (seconds - from.time) / span : 1.0);
+    target->setPosition(lerp(from.position, to.position, u));
+    target->setRotation(slerp(Quat::euler(from.rotation.x, from.rotation.y, from.rotation.z),
+                              Quat::euler(to.rotation.x, to.rotation.y, to.rotation.z), u));
 }
 
 void MoverStep::placeCamera(VehicleCamera& camera, double frameSeconds, bool snap) {
@@ -131,7 +159,21 @@ void MoverStep::fixedStep(double stepSeconds) {
     }
 }
 
-void MoverStep::lateStep(double frameSeconds) {
+void MoverStep::lateStep(double gameTime, double frameSeconds) {
+    for (Cutscene* t : cutscenes_) {
+        if (!t->enabled() || !t->object().activeInHierarchy()) {
+            t->playing_ = false;
+            t->played_ = 0;
+            continue;
+        }
+        if (!t->playing_) {
+            // Its first frame since it was shown plays its start.
+            t->playing_ = true;
+            t->shownAt_ = gameTime;
+        }
+        t->played_ = gameTime - t->shownAt_;
+        for (const CutsceneTrack& track : t->tracks) pose(track, t->played_);
+    }
     for (VehicleCamera* c : cameras_) {
         if (!c->enabled() || !c->object().activeInHierarchy()) continue;
         const VehicleController* target = c->target;

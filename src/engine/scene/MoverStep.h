@@ -5,6 +5,8 @@
 namespace vanride {
 
 class Component;
+class Cutscene;
+struct CutsceneTrack;
 class PathFollower;
 class RouteMover;
 class VehicleCamera;
@@ -21,22 +23,25 @@ class VehicleCamera;
 // turns its object about the up axis to face the way it goes. It moves only
 // while its object is active in the scene and the component enabled.
 //
-// After the behaviours' late update of every frame it places the follow
-// cameras behind their vans (VehicleCamera.h), so the view follows where the
-// frame left the van, interpolated or placed by a script.
+// After the behaviours' late update of every frame it plays the cutscenes
+// that are shown (Cutscene.h), then places the follow cameras behind their
+// vans (VehicleCamera.h), so the view follows where the frame left the van,
+// interpolated or placed by a script.
 class MoverStep {
 public:
     // Every component added to the scene (the scene tells it), so the
     // movers are known without scanning the scene each step.
     void componentAdded(Component& component);
     // A component now takes part (its object shown, or it was enabled): a
-    // follow camera lands behind its van at once.
+    // follow camera lands behind its van at once, a cutscene starts over.
     void componentActivated(Component& component);
 
     void fixedStep(double stepSeconds);
-    // The frame's placements, after onLateUpdate; `frameSeconds` of game time
-    // since the last frame.
-    void lateStep(double frameSeconds);
+    // The frame's placements, after onLateUpdate, at game time `gameTime`,
+    // `frameSeconds` after the last frame.
+    void lateStep(double gameTime, double frameSeconds);
+    // Places the track's target at its pose `seconds` into the cutscene.
+    static void pose(const CutsceneTrack& track, double seconds);
 
     // Puts the camera's object where it follows its target from, looking at
     // it: at once when `snap`, else eased over its smoothing.
@@ -49,6 +54,7 @@ private:
     std::vector<PathFollower*> followers_;
     std::vector<RouteMover*> routes_;
     std::vector<VehicleCamera*> cameras_;
+    std::vector<Cutscene*> cutscenes_;
 };
 
 }  // namespace vanride
