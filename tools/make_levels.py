@@ -817,7 +817,7 @@ def people(name, at, count=3, active=True):
     return build
 
 
-def animal(name, kind, at, components=(), route=None, active=True, count=1):
+def animal(name, kind, at, components=(), route=None, active=True, count=1, speed=None):
     """An animal (or a few) standing at (distance, lateral); `route` gives the
     RouteMover's way as (distance, lateral) pairs, world space, starting
     where the animal stands."""
@@ -831,7 +831,10 @@ def animal(name, kind, at, components=(), route=None, active=True, count=1):
             pos = pts[0]
             d = (pts[1][0] - pts[0][0], pts[1][2] - pts[0][2])
             yaw = math.degrees(math.atan2(d[0], d[1]))
-            comps.append({"type": "RouteMover", "fields": {"route": [r3(p) for p in pts]}})
+            fields = {"route": [r3(p) for p in pts]}
+            if speed:
+                fields["speed"] = speed
+            comps.append({"type": "RouteMover", "fields": fields})
             o["position"] = lv.L(pos)
             o["rotation"] = [0, round(yaw, 2), 0]
             o["children"] = [include(kind)]
@@ -1111,22 +1114,22 @@ def animals_of(spec):
             "HirnL2": lambda lv: animal("HirnL2", "Deer", (lv.ev("HirnwlkL").s + 22, 9), active=False)(lv),
             "WolfL2": lambda lv: animal("WolfL2", "Wolf", (lv.ev("pikpersnL2").s + 18, -11), [{"type": "Animator", "enabled": False}])(lv),
             "CowWalk": lambda lv: animal("CowWalk", "Cow", None, [{"type": "Animator", "enabled": False}],
-                                         route=[(lv.ev("CrowA").s + 30, -14), (lv.ev("CrowA").s + 32, 0), (lv.ev("CrowA").s + 34, 16)])(lv),
+                                         route=[(lv.ev("CrowA").s + 30, -14), (lv.ev("CrowA").s + 32, 0), (lv.ev("CrowA").s + 34, 16)], speed=1.5)(lv),
         }
     if n == 4:
         table = {
             "AnimalsL31": lambda lv: animal("AnimalsL31", "Gorilla", (lv.ev("Samosa").s + 15, -12), count=3, active=False)(lv),
-            "CHeetahL4": lambda lv: animal("CHeetahL4", "Cheetah", None, route=[(lv.ev("CutS").s + 28, -22), (lv.ev("CutS").s + 28, 0), (lv.ev("CutS").s + 30, 24)])(lv),
+            "CHeetahL4": lambda lv: animal("CHeetahL4", "Cheetah", None, route=[(lv.ev("CutS").s + 28, -22), (lv.ev("CutS").s + 28, 0), (lv.ev("CutS").s + 30, 24)], speed=7)(lv),
             "Gorilla1": lambda lv: animal("Gorilla1", "Gorilla", None, [{"type": "ClipAnimation", "enabled": False, "fields": {"clip": "Gorilla1"}}],
-                                          route=[(lv.ev("LBarrier2").s + 6, 10), (lv.ev("LBarrier2").s + 20, 11), (lv.ev("LBarrier2").s + 34, 16)])(lv),
+                                          route=[(lv.ev("LBarrier2").s + 6, 10), (lv.ev("LBarrier2").s + 20, 11), (lv.ev("LBarrier2").s + 34, 16)], speed=2)(lv),
             "Gorilla2": lambda lv: animal("Gorilla2", "Gorilla", None, [{"type": "ClipAnimation", "enabled": False, "fields": {"clip": "Gorilla2"}}],
-                                          route=[(lv.ev("LBarrier2").s + 8, -10), (lv.ev("LBarrier2").s + 22, -11), (lv.ev("LBarrier2").s + 36, -17)])(lv),
+                                          route=[(lv.ev("LBarrier2").s + 8, -10), (lv.ev("LBarrier2").s + 22, -11), (lv.ev("LBarrier2").s + 36, -17)], speed=2)(lv),
         }
     if n == 5:
         table = {
             "AnimalsL5": lambda lv: animal("AnimalsL5", "Deer", (lv.ev("Checkpoint1").s - 10, 14), count=2, active=False)(lv),
             "cheetahL5": lambda lv: animal("cheetahL5", "Cheetah", None, [{"type": "ClipAnimation", "enabled": False, "fields": {"clip": "cheetahL5"}}],
-                                           route=[(lv.ev("TigerPlay").s + 10, 12), (lv.ev("TigerPlay").s + 40, 11), (lv.ev("TigerPlay").s + 70, 14)])(lv),
+                                           route=[(lv.ev("TigerPlay").s + 10, 12), (lv.ev("TigerPlay").s + 40, 11), (lv.ev("TigerPlay").s + 70, 14)], speed=9)(lv),
         }
     return table
 

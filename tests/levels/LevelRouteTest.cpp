@@ -17,6 +17,7 @@
 #include "menu/MainMenu.h"
 #include "platform/AutopilotRoute.h"
 #include "platform/PathFollower.h"
+#include "platform/RouteMover.h"
 #include "platform/TriggerVolume.h"
 #include "support/TestWorld.h"
 
@@ -191,6 +192,30 @@ TEST_P(LevelRouteTest, PassengersWalkToTheDoorOfTheVanAtTheirStopOrAwayFromIt) {
             EXPECT_GT(boarders, 0) << "nobody walks to the door at " << s.placedAt;
         }
     }
+}
+
+// Movers go from where they stand: a figure or an animal saved away from the
+// first point of its way would first walk (or run) over to it.
+void movers(SceneObject& o, std::vector<SceneObject*>& out) {
+    if (o.get<PathFollower>() || o.get<RouteMover>()) out.push_back(&o);
+    for (std::size_t i = 0; i < o.childCount(); ++i) movers(*o.child(i), out);
+}
+
+TEST_P(LevelRouteTest, EveryFigureAndAnimalStandsAtTheStartOfItsWay) {
+    std::vector<SceneObject*> found;
+    movers(*root, found);
+    ASSERT_FALSE(found.empty());
+    int figures = 0;
+    for (SceneObject* o : found) {
+        const auto* f = o->get<PathFollower>();
+        const auto* r = o->get<RouteMover>();
+        const std::vector<Vec3>& way = f ? f->path : r->route;
+        ASSERT_GE(way.size(), 2u) << o->path();
+        EXPECT_LT((o->position() - way.front()).length(), 0.01f) << o->path();
+        for (std::size_t k = 1; k < way.size(); ++k) EXPECT_GT((way[k] - way[k - 1]).length(), 0.5f) << o->path();
+        if (f) ++figures;
+    }
+    EXPECT_GT(figures, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shipped, LevelRouteTest, ::testing::ValuesIn(kLevels),
