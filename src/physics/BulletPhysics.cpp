@@ -196,6 +196,7 @@ struct Volume {
     TriggerVolume* volume = nullptr;
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btPairCachingGhostObject> ghost;
+    btTransform placed;  // where the ghost was last put
 };
 
 struct Touching : btCollisionWorld::ContactResultCallback {
@@ -228,9 +229,15 @@ struct BulletPhysics::World {
     std::unordered_map<const Component*, Volume*> volumeOf;
     std::unordered_map<const SceneObject*, Van*> vanAt;
     std::unordered_map<const btCollisionObject*, Van*> vanOfBody;
+    std::vector<Vec3> moverAt;  // each mover's place this step, by its index
 
     World() {
         world.setGravity(btVector3(0, -9.81f, 0));
+        // Only moving bodies get their bounds refreshed each sub-step: the
+        // scenery and the ghosts sleep, and a ghost that moves is refreshed
+        // when it is put in its new place. A level holds thousands of static
+        // pieces, and refreshing them all was most of a headless frame.
+        world.setForceUpdateAllAabbs(false);
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &groundShape);
         ground = std::make_unique<btRigidBody>(info);
@@ -383,10 +390,12 @@ struct BulletPhysics::World {
         v->ghost = std::make_unique<btPairCachingGhostObject>();
         v->ghost->setCollisionShape(v->shape.get());
         v->ghost->setCollisionFlags(v->ghost->getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
-        v->ghost->setWorldTransform(transformOf(volume.object()));
+        v->placed = transformOf(volume.object());
+        v->ghost->setWorldTransform(v->placed);
         world.addCollisionObject(v->ghost.get(), btBroadphaseProxy::SensorTrigger,
                                  btBroadphaseProxy::AllFilter & ~btBroadphaseProxy::SensorTrigger &
                                      ~btBroadphaseProxy::StaticFilter);
+        v->ghost->setActivationState(ISLAND_SLEEPING);
         volumeOf[&volume] = v.get();
         volumes.push_back(std::move(v));
     }
@@ -456,7 +465,13 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
         if ((o.position() - van->writtenPosition).length() > 1e-4f || turn < 0.999999f) World::place(*van);
         World::drive(*van);
     }
-    for (auto& v : w.volumes) v->ghost->setWorldTransform(transformOf(v->volume->object()));
+    for (auto& v : w.volumes) {
+        const btTransform t = transformOf(v->volume->object());
+        if (t == v->placed) continue;
+        v->placed = t;
+        v->ghost->setWorldTransform(t);
+        w.world.updateSingleAabb(v->ghost.get());
+    }
 
     const auto dt = static_cast<btScalar>(stepSeconds);
     w.world.stepSimulation(dt, kSubSteps, dt / kSubSteps);
@@ -476,11 +491,19 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
     // The step's overlaps: vans by their chassis against the ghosts, every
     // other mover (a walking passenger) by its position, as headless.
     TriggerStep& triggers = scene.triggers();
+    // Each mover's and each volume's place once a step, not once a pair.
+    const auto& movers = triggers.movers();
+    w.moverAt.resize(movers.size());
+    for (std::size_t m = 0; m < movers.size(); ++m)
+        if (movers[m]->activeInHierarchy()) w.moverAt[m] = movers[m]->position();
     for (TriggerVolume* volume : triggers.volumes()) {
         if (!volume->enabled() || !volume->object().activeInHierarchy()) continue;
         auto found = w.volumeOf.find(volume);
         Volume* ghostVolume = found == w.volumeOf.end() ? nullptr : found->second;
-        for (SceneObject* mover : triggers.movers()) {
+        const Vec3 at = volume->object().position();
+        const Quat turn = volume->object().rotation();
+        for (std::size_t m = 0; m < movers.size(); ++m) {
+            SceneObject* mover = movers[m];
             if (!mover->activeInHierarchy() || mover == &volume->object()) continue;
             auto van = w.vanAt.find(mover);
             bool inside = false;
@@ -493,7 +516,7 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
                     inside = touching.touching;
                 }
             } else {
-                inside = TriggerStep::contains(*volume, mover->position());
+                inside = TriggerStep::contains(*volume, at, turn, w.moverAt[m]);
             }
             if (inside) triggers.overlaps().push_back({volume, mover});
         }

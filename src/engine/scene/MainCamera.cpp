@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <vector>
+
 #include "engine/Engine.h"
 #include "engine/scene/Scene.h"
 #include "platform/Camera.h"
@@ -6,23 +9,42 @@ namespace vanride {
 
 namespace {
 
-// Depth-first, in the order of the scene file; inactive subtrees hold no
-// camera that counts.
-void findCameras(const SceneObject& object, Camera*& marked, Camera*& first) {
-    if (!object.activeInHierarchy()) return;
-    for (auto* camera : object.getAll<Camera>()) {
-        if (!camera->enabled()) continue;
-        if (!first) first = camera;
-        if (camera->main && !marked) marked = camera;
+// The object's place among its siblings (the scene's roots at the top).
+std::size_t siblingIndex(const SceneObject& o) {
+    if (const SceneObject* parent = o.parent()) {
+        for (std::size_t i = 0; i < parent->childCount(); ++i)
+            if (parent->child(i) == &o) return i;
+        return parent->childCount();
     }
-    if (marked) return;
-    for (std::size_t i = 0; i < object.childCount(); ++i) {
-        findCameras(*object.child(i), marked, first);
-        if (marked) return;
-    }
+    const auto& roots = o.scene().roots();
+    return static_cast<std::size_t>(std::find(roots.begin(), roots.end(), &o) - roots.begin());
 }
 
-// One walk a frame, however many objects ask: billboards ask every frame.
+// Whether `a` comes before `b` in a depth-first walk of the scene in the
+// order of the scene file (an object before its children).
+bool walksBefore(const SceneObject& a, const SceneObject& b) {
+    std::vector<const SceneObject*> pa, pb;
+    for (const SceneObject* p = &a; p; p = p->parent()) pa.push_back(p);
+    for (const SceneObject* p = &b; p; p = p->parent()) pb.push_back(p);
+    auto ia = pa.rbegin(), ib = pb.rbegin();
+    while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) ++ia, ++ib;
+    if (ia == pa.rend()) return ib != pb.rend();  // a is b or above it
+    if (ib == pb.rend()) return false;            // b is above a
+    return siblingIndex(**ia) < siblingIndex(**ib);
+}
+
+// The first of the cameras that count in the walk's order; among cameras of
+// one object, the first added.
+Camera* firstInWalk(const std::vector<Camera*>& cameras, bool mainOnly) {
+    Camera* best = nullptr;
+    for (Camera* c : cameras) {
+        if (!c->enabled() || !c->object().activeInHierarchy() || (mainOnly && !c->main)) continue;
+        if (!best || (&c->object() != &best->object() && walksBefore(c->object(), best->object()))) best = c;
+    }
+    return best;
+}
+
+// One look a frame, however many objects ask: billboards ask every frame.
 struct Cached {
     std::uint64_t engine = 0;
     std::uint64_t frame = 0;
@@ -43,13 +65,9 @@ Camera* Camera::mainCamera() {
     if (cache.valid && cache.engine == engine->serial() && cache.frame == frame && cache.generation == generation &&
         cache.camera && cache.camera->enabled() && cache.camera->object().activeInHierarchy())
         return cache.camera;
-    Camera* marked = nullptr;
-    Camera* first = nullptr;
-    for (auto* root : scene->roots()) {
-        findCameras(*root, marked, first);
-        if (marked) break;
-    }
-    cache = {engine->serial(), frame, generation, marked ? marked : first, true};
+    // The scene's cameras are few: only the ones on screen are put in order.
+    Camera* marked = firstInWalk(scene->cameras(), true);
+    cache = {engine->serial(), frame, generation, marked ? marked : firstInWalk(scene->cameras(), false), true};
     return cache.camera;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Camera.h"
 #include "platform/Time.h"
 
 namespace vanride {
@@ -91,6 +92,7 @@ void Scene::attached(SceneObject& object, Component& component) {
     triggers_.componentAdded(component);
     movers_.componentAdded(component);
     tell([&](EngineBackend& e) { e.onComponentAdded(component); });
+    if (auto* camera = dynamic_cast<Camera*>(&component)) cameras_.push_back(camera);
     if (live_ && !unloading_ && object.activeInHierarchy() && component.enabled()) {
         movers_.componentActivated(component);
         tell([&](EngineBackend& e) { e.onComponentActivated(component); });

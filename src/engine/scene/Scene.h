@@ -13,6 +13,7 @@
 #include "engine/scene/SequenceScheduler.h"
 #include "engine/scene/TriggerStep.h"
 #include "platform/AudioClip.h"
+#include "platform/Camera.h"
 #include "platform/Behaviour.h"
 #include "platform/Material.h"
 #include "platform/RenderSettings.h"
@@ -71,6 +72,9 @@ public:
     void runRemovals(double gameTime);
 
     std::size_t behaviourCount() const { return behaviours_.size(); }
+    // Every camera component ever added, in the order added (active or not):
+    // the main camera is looked for among these, not by walking the scene.
+    const std::vector<Camera*>& cameras() const { return cameras_; }
 
 private:
     friend class SceneObject;
@@ -120,6 +124,7 @@ private:
     // Paths resolve in O(depth) through this index, not by scanning siblings.
     std::unordered_map<ChildKey, Named, ChildKeyHash> named_;
     std::vector<Behaviour*> behaviours_;
+    std::vector<Camera*> cameras_;
     std::vector<Behaviour*> pendingStart_;   // woken, waiting for onStart
     std::vector<Behaviour*> deferredStart_;  // to the next frame's pass
     bool starting_ = false;

@@ -36,14 +36,37 @@ void SceneObject::refreshHierarchy(bool parentActive) {
     }
 }
 
+// World values are composed from the root down in one walk, each step the
+// same arithmetic as parent position + parent rotation * local: O(depth),
+// where asking each parent again was O(depth^2).
+namespace {
+constexpr std::size_t kShallow = 32;
+}
+
 Vec3 SceneObject::position() const {
     if (!parent_) return localPosition_;
-    return parent_->position() + parent_->rotation().rotate(localPosition_);
+    const SceneObject* chain[kShallow];
+    std::size_t n = 0;
+    for (const SceneObject* o = this; o && n < kShallow; o = o->parent_) chain[n++] = o;
+    if (chain[n - 1]->parent_) return parent_->position() + parent_->rotation().rotate(localPosition_);
+    Vec3 p = chain[n - 1]->localPosition_;
+    Quat r = chain[n - 1]->localRotation_;
+    for (std::size_t i = n - 1; i-- > 0;) {
+        p = p + r.rotate(chain[i]->localPosition_);
+        if (i > 0) r = r * chain[i]->localRotation_;
+    }
+    return p;
 }
 
 Quat SceneObject::rotation() const {
     if (!parent_) return localRotation_;
-    return parent_->rotation() * localRotation_;
+    const SceneObject* chain[kShallow];
+    std::size_t n = 0;
+    for (const SceneObject* o = this; o && n < kShallow; o = o->parent_) chain[n++] = o;
+    if (chain[n - 1]->parent_) return parent_->rotation() * localRotation_;
+    Quat r = chain[n - 1]->localRotation_;
+    for (std::size_t i = n - 1; i-- > 0;) r = r * chain[i]->localRotation_;
+    return r;
 }
 
 void SceneObject::setPosition(Vec3 world) {

@@ -59,7 +59,11 @@ void TriggerStep::componentAdded(Component& component) {
 
 bool TriggerStep::contains(const TriggerVolume& volume, Vec3 point) {
     const SceneObject& o = volume.object();
-    Vec3 local = o.rotation().conjugate().rotate(point - o.position());
+    return contains(volume, o.position(), o.rotation(), point);
+}
+
+bool TriggerStep::contains(const TriggerVolume& volume, Vec3 at, Quat rotation, Vec3 point) {
+    Vec3 local = rotation.conjugate().rotate(point - at);
     Vec3 half = volume.size * 0.5f;
     return std::fabs(local.x) <= std::fabs(half.x) && std::fabs(local.y) <= std::fabs(half.y) &&
            std::fabs(local.z) <= std::fabs(half.z);

@@ -71,6 +71,8 @@ public:
     // Whether the point lies in the volume's box (its size centred on its
     // object, turned with the object's world rotation).
     static bool contains(const TriggerVolume& volume, Vec3 point);
+    // The same, with the volume's world position and rotation already known.
+    static bool contains(const TriggerVolume& volume, Vec3 at, Quat rotation, Vec3 point);
 
 private:
     struct Event {
