@@ -534,6 +534,11 @@ class Level:
         comps.update(spec_comp)
         cam = "Levels/%s/%s/Camera" % (self.name, name)
         track = []
+        # Where the camera passes (it moves evenly from key to key).
+        for (t0, a, _), (t1, b, _) in zip(keys, keys[1:]):
+            n = max(1, int(math.dist(a, b) / 2))
+            for i in range(n + 1):
+                self.camera_keys.append((name, t0 + (t1 - t0) * i / n, tuple(a[k] + (b[k] - a[k]) * i / n for k in range(3))))
         for t, pos, look in keys:
             p, r = self.camera(pos, look)
             track.append({"time": round(t, 3), "position": p, "rotation": r})
@@ -610,6 +615,9 @@ class Level:
     def scenery(self):
         road = self.road
         parts = []
+        # The cameras of the cutscenes fly through here: no houses in the way.
+        for _, _, pos in self.camera_keys:
+            self.keep_out.append(((pos[0], 0, pos[2]), 4.0))
         for p in road.pieces:
             if p[0] == "S":
                 s0, s1 = p[1], p[2]
@@ -742,6 +750,8 @@ class Level:
                     sz = c["fields"]["size"]
                     if at[1] + sz[1] / 2 > 0.3 and at[1] - sz[1] / 2 < 2.6:
                         solids.append((o["name"], at, oy, sz))
+                    elif at[1] + sz[1] / 2 > 0.3:
+                        self.tall_solids.append((o["name"], at, oy, sz))
             for k in o.get("children", []):
                 if "include" in k:
                     for q in SHARED[k["include"][len("gameplay/"):-len(".json")]]:
@@ -751,6 +761,10 @@ class Level:
         walk(self.doc, (0, 0, 0), 0, False)
         if not solids:
             fail("%s: no solid scenery found: the walk over the level is broken" % name)
+        for cut, t, pos in self.camera_keys:
+            for sname, at, oy, sz in solids + self.tall_solids:
+                if Box(sname, at, (sz[0] + 0.6, sz[1] + 0.6, sz[2] + 0.6), oy).contains(pos):
+                    fail("%s: %s's camera is inside %s at %.1f s" % (name, cut, sname, t))
         pts = self.route_points
         for sname, at, oy, sz in solids:
             box = Box(sname, at, (sz[0] + 2 * (VAN_HALF[0] + 0.3), 100, sz[2] + 2 * (VAN_HALF[0] + 0.3)), oy)
@@ -889,7 +903,7 @@ def bike(name, at, active=True):
 def helicopter(name, ev_name):
     def build(lv):
         s = lv.ev(ev_name).s + 40
-        return {"name": name, "active": False, "position": lv.L(lv.W(s, -14, 22)), "rotation": [0, round(lv.road.heading(s) - 120, 1), 0],
+        return {"name": name, "active": False, "position": lv.L(lv.W(s, -14, 30)), "rotation": [0, round(lv.road.heading(s) - 120, 1), 0],
                 "children": [include("Helicopter")]}
     return build
 
@@ -1192,6 +1206,7 @@ def main():
         spec["objects"] = [(n, b if b is not None else table[n]) for n, b in spec["objects"]]
         lv = Level(spec)
         lv.passenger_paths, lv.extra_points, lv.keep_out, lv.movers = [], [], [], []
+        lv.camera_keys, lv.tall_solids = [], []
         doc_root = None
         # Twins of paired barriers live in the same group as their volume.
         twins = [(e, None) for e in lv.events if e.kw.get("pair")]
