@@ -136,6 +136,7 @@ void BM_WalkingFigures(benchmark::State& state) {
         for (int i = 0; i < 100; ++i) {
             auto& f = scene.create(fmt::format("figure{}", i)).add<PathFollower>();
             for (int k = 1; k <= 200; ++k) f.path.push_back({static_cast<float>(i), 0, 10.0f * static_cast<float>(k)});
+            f.speed = 0.05f;  // slow enough to be walking still after millions of frames
         }
         for (int i = 0; i < 20; ++i) {
             auto& r = scene.create(fmt::format("animal{}", i)).add<RouteMover>();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace vanride {
@@ -96,8 +97,14 @@ inline Quat slerp(Quat a, Quat b, float t) {
 // The turn about the up axis that makes +z point along `direction` (its
 // height is ignored); none for a vertical or zero direction.
 inline Quat facing(Vec3 direction) {
-    if (direction.x == 0 && direction.z == 0) return {};
-    return Quat::axisAngle({0, 1, 0}, std::atan2(direction.x, direction.z) * 57.2957795130823f);
+    const float len = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (len <= 0) return {};
+    // The half angle from the whole one's cosine, without trigonometry: the
+    // walkers call this every step.
+    const float c = std::clamp(direction.z / len, -1.0f, 1.0f);
+    const float halfCos = std::sqrt((1 + c) * 0.5f);
+    const float halfSin = std::sqrt((1 - c) * 0.5f);
+    return {halfCos, 0, direction.x < 0 ? -halfSin : halfSin, 0};
 }
 
 }  // namespace vanride

@@ -144,6 +144,18 @@ TEST_F(Cutscenes, KeysAreWorldPosesWhateverTheTargetsParent) {
     expectTurn(camera.rotation(), Quat{});
 }
 
+TEST_F(Cutscenes, ARotationTurnsTheShortWayRound) {
+    CutsceneTrack pan;
+    pan.target = &camera;
+    pan.keys = {key(0, {}, {0, 170, 0}), key(2, {}, {0, -170, 0})};  // 20 degrees through 180, not 340
+    cutscene.tracks = {pan};
+    const double zero = show();
+    w.runUntil(zero + 1);
+    expectTurn(camera.rotation(), Quat::euler(0, 180, 0));
+    w.runUntil(zero + 1.5);
+    expectTurn(camera.rotation(), Quat::euler(0, -175, 0));
+}
+
 std::vector<std::string> load(const std::string& fields) {
     ClassRegistry registry;
     addBuiltinComponents(registry);
