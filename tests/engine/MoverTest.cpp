@@ -295,6 +295,29 @@ TEST_F(Routes, ALoopingRouteStartsOverAfterItsLastPoint) {
     EXPECT_FALSE(still.arrived());
 }
 
+TEST_F(Routes, ASpeedBeyondAnyRoadEndsEachStepAfterARound) {
+    // A step that asked for more than a round of a loop would never end.
+    RouteMover& r = animal({0, 0, 0}, {{10, 0, 0}, {0, 0, 0}}, 1e30f, true);
+    r.setEnabled(true);
+    w.runFor(0.1);
+    EXPECT_FALSE(r.arrived());
+    const Vec3 at = r.object().position();
+    EXPECT_TRUE(at == Vec3{} || at == (Vec3{10, 0, 0}));
+}
+
+TEST(MoverContent, ASpeedMayNotBeNegative) {
+    ClassRegistry registry;
+    addBuiltinComponents(registry);
+    Scene scene("T", 0);
+    EXPECT_EQ(SceneLoader(registry).loadText(R"({"objects": [
+                  {"name": "Figure", "components": [{"type": "PathFollower", "fields": {"speed": -1.5}}]},
+                  {"name": "Cow", "components": [{"type": "RouteMover", "fields": {"speed": -2}}]},
+                  {"name": "Still", "components": [{"type": "RouteMover", "fields": {"speed": 0}}]}]})",
+                                             "content/T.json", scene),
+              (std::vector<std::string>{"content/T.json: Figure: PathFollower.speed: may not be negative, got -1.5",
+                                        "content/T.json: Cow: RouteMover.speed: may not be negative, got -2"}));
+}
+
 TEST(RouteMoverContent, AScenesRouteMoverTakesItsLoop) {
     ClassRegistry registry;
     addBuiltinComponents(registry);

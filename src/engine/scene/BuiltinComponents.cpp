@@ -117,11 +117,13 @@ void addBuiltinComponents(Catalog& catalog) {
     addBuiltin<PathFollower>(catalog, "PathFollower", [](Describe<PathFollower>& d) {
         d.field("path", &PathFollower::path);
         d.field("speed", &PathFollower::speed);
+        d.check([](const PathFollower& f, ContentReport& r) { r.notNegative("speed", f.speed); });
     });
     addBuiltin<RouteMover>(catalog, "RouteMover", [](Describe<RouteMover>& d) {
         d.field("route", &RouteMover::route);
         d.field("speed", &RouteMover::speed);
         d.field("loop", &RouteMover::loop);
+        d.check([](const RouteMover& m, ContentReport& r) { r.notNegative("speed", m.speed); });
     });
     addBuiltin<TriggerVolume>(catalog, "TriggerVolume", [](Describe<TriggerVolume>& d) {
         d.field("size", &TriggerVolume::size);

@@ -42,9 +42,11 @@ bool advance(SceneObject& o, const std::vector<Vec3>& points, std::size_t& next,
     Vec3 at = o.position();
     Vec3 heading{};
     // A loop whose points all lie where the object stands has no length:
-    // one round without moving ends the step.
+    // one round without moving ends the step. So does a second round in one
+    // step, whatever the speed asks for.
     std::size_t idle = 0;
-    while (budget > 0 && idle <= n) {
+    std::size_t passed = 0;
+    while (budget > 0 && idle <= n && passed <= 2 * n) {
         const Vec3 to = points[next] - at;
         const float d = to.length();
         if (d <= budget || d <= kOnPoint) {
@@ -56,6 +58,7 @@ bool advance(SceneObject& o, const std::vector<Vec3>& points, std::size_t& next,
             }
             at = points[next];
             budget -= d;
+            ++passed;
             if (++next < n) continue;
             if (!loop) break;
             next = 0;
