@@ -107,14 +107,10 @@ constexpr Row kRows[] = {
     {"GamePlay", "UI/Controls", Action::Drive, {}, false, {}, "FollowCamera"},
 };
 
-bool shown(Scene& scene, std::string_view path) {
-    const SceneObject* o = scene.find(path);
-    return o && o->activeInHierarchy();
-}
+bool shown(const SceneObject* o) { return o && o->activeInHierarchy(); }
 
-// The button at `path` if a player could press it now.
-Button* pressable(Scene& scene, std::string_view path) {
-    SceneObject* o = scene.find(path);
+// The button on `o` if a player could press it now.
+Button* pressable(SceneObject* o) {
     if (!o || !o->activeInHierarchy()) return nullptr;
     Button* b = o->get<Button>();
     return b && b->enabled() && b->interactable && b->clickHandlerCount() > 0 ? b : nullptr;
@@ -153,6 +149,15 @@ VehicleController* activeVan() {
 
 // Sees every fixed step's overlaps before they are delivered, so a volume
 // that hides itself on entry is still counted.
+// A row of the loaded scene with its objects.
+struct Autoplay::Resolved {
+    const Row* row;
+    SceneObject* shown;
+    SceneObject* target;
+    SceneObject* unless;
+    SceneObject* with;
+};
+
 struct Autoplay::Watch {
     const SceneObject* van = nullptr;
     std::uint64_t generation = 0;
@@ -218,12 +223,20 @@ void Autoplay::sceneChanged(Scene& scene) {
     nextPressAt_ = engine_.time() + options_.reactionSeconds;
     watch_->entered.clear();
     watch_->inside.clear();
+    // The rows of this scene, their objects found once.
+    rows_.clear();
+    for (const Row& row : kRows) {
+        if (row.scene != scene.name()) continue;
+        Resolved r{&row, scene.find(row.shown), row.target.empty() ? nullptr : scene.find(row.target),
+                   row.unless.empty() ? nullptr : scene.find(row.unless),
+                   row.with.empty() ? nullptr : scene.find(row.with)};
+        if (r.shown) rows_.push_back(r);
+    }
     if (finishing_) {
         finishing_ = false;
         state_ = State::Done;
         Log::info(fmt::format("Autoplay: the level list is done ({} levels)", completed_.size()));
     }
-    (void)scene;
 }
 
 void Autoplay::noteEntries(Scene& scene) {
@@ -266,12 +279,13 @@ Autoplay::State Autoplay::beforeFrame() {
 bool Autoplay::act(Scene& scene) {
     const double now = engine_.time();
     const bool advertUp = options_.ads && options_.ads->showingAdvert();
-    for (const Row& row : kRows) {
-        if (row.scene != scene.name() || !shown(scene, row.shown)) continue;
-        if (!row.unless.empty() && shown(scene, row.unless)) continue;
-        if (!row.with.empty() && !shown(scene, row.with)) continue;
-        const std::string key(row.target);
-        if (row.once && pressedOnce_.contains(key)) continue;
+    for (const Resolved& r : rows_) {
+        const Row& row = *r.row;
+        if (!shown(r.shown)) continue;
+        if (r.unless && shown(r.unless)) continue;
+        if (!row.with.empty() && !shown(r.with)) continue;
+        const std::string_view key = row.target;
+        if (row.once && pressedOnce_.contains(std::string(key))) continue;
         switch (row.action) {
             case Action::Wait: return false;
             case Action::Drive: {
@@ -281,12 +295,12 @@ bool Autoplay::act(Scene& scene) {
                 return true;
             }
             case Action::Type: {
-                SceneObject* o = scene.find(row.target);
+                SceneObject* o = r.target;
                 InputField* field = o ? o->get<InputField>() : nullptr;
                 if (!field || !o->activeInHierarchy() || !field->text.empty()) continue;
                 if (now + 1e-9 < nextPressAt_) return false;
                 field->submit(options_.playerName);
-                pressedOnce_.insert(key);
+                pressedOnce_.insert(std::string(key));
                 nextPressAt_ = now + options_.reactionSeconds;
                 return false;
             }
@@ -294,7 +308,7 @@ bool Autoplay::act(Scene& scene) {
             case Action::Next:
             case Action::Fail: {
                 if (advertUp) return false;
-                if (!pressable(scene, row.target)) continue;
+                if (!pressable(r.target)) continue;
                 if (now + 1e-9 < nextPressAt_) return false;
                 if (row.action == Action::Fail) {
                     // Lost in the water: the player tries the level once more.
@@ -310,13 +324,13 @@ bool Autoplay::act(Scene& scene) {
                     completed_.push_back(MainMenu::levelNo);
                     if (MainMenu::levelNo >= kLastListPlace) finishing_ = true;
                 }
-                if (Trace::on()) Trace::event("autoplay press " + key);
+                if (Trace::on()) Trace::event("autoplay press " + std::string(key));
                 std::string why;
                 if (!pressButton(&scene, row.target, why)) {
                     fail("vanride: autoplay: " + why);
                     return false;
                 }
-                if (row.once) pressedOnce_.insert(key);
+                if (row.once) pressedOnce_.insert(std::string(key));
                 nextPressAt_ = now + options_.reactionSeconds;
                 return false;
             }

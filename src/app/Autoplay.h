@@ -69,6 +69,7 @@ public:
 
 private:
     struct Watch;
+    struct Resolved;
     struct Route {
         const AutopilotRoute* route = nullptr;
         const SceneObject* root = nullptr;  // the level root the route belongs to
@@ -96,6 +97,7 @@ private:
 
     std::uint64_t generation_ = 0;
     bool seenScene_ = false;
+    std::vector<Resolved> rows_;         // what the player looks at in this scene
     std::set<std::string> pressedOnce_;  // "once" presses made in this scene
     double nextPressAt_ = 0;
     double lastProgressAt_ = 0;
