@@ -58,7 +58,10 @@ public:
     WheelRays(btDynamicsWorld& world, const btCollisionObject& chassis) : world_(world), chassis_(chassis) {}
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        struct Candidates : btBroadphaseRayCallback {
+        // A wheel's ray is short: the objects whose bounds meet the ray's
+        // own bounds are the candidates (a box query prunes the tree far
+        // better than a ray walk); the exact cast below decides.
+        struct Candidates : btBroadphaseAabbCallback {
             const btCollisionObject* self;
             std::vector<const btCollisionObject*>* found;
             bool process(const btBroadphaseProxy* proxy) override {
@@ -70,13 +73,10 @@ public:
         candidates.self = &chassis_;
         found_.clear();
         candidates.found = &found_;
-        const btVector3 dir = (to - from).normalized();
-        for (int i = 0; i < 3; ++i) {
-            candidates.m_rayDirectionInverse[i] = dir[i] == 0 ? BT_LARGE_FLOAT : 1 / dir[i];
-            candidates.m_signs[i] = candidates.m_rayDirectionInverse[i] < 0;
-        }
-        candidates.m_lambda_max = dir.dot(to - from);
-        world_.getBroadphase()->rayTest(from, to, candidates);
+        btVector3 low = from, high = from;
+        low.setMin(to);
+        high.setMax(to);
+        world_.getBroadphase()->aabbTest(low, high, candidates);
 
         btScalar best = 2;
         btVector3 normal(0, 1, 0);
