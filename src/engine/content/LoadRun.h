@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 #include <typeinfo>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -99,6 +101,9 @@ private:
     std::vector<std::size_t> reading_{0};  // the files being read, outermost first
     // The parsed include files, kept for the bind and wire passes.
     std::vector<std::unique_ptr<json>> documents_;
+    // A file included again (a van body, a figure) is read and parsed once a
+    // load: its path to its document and its entry in files_.
+    std::unordered_map<std::string, std::pair<const json*, std::size_t>> parsed_;
 };
 
 // Reading JSON values into the game's types; false with `error` set (the

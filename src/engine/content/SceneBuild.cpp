@@ -380,30 +380,38 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
         fault(where, fmt::format("includes nest deeper than {} files", SceneLoader::maxIncludeDepth));
         return;
     }
-    std::string label = includes_->label ? includes_->label(normal) : normal;
-    std::string text;
-    {
-        std::filesystem::path file = includes_->dir / normal;
-        std::error_code ec;
-        std::ifstream in(file, std::ios::binary);
-        if (!std::filesystem::is_regular_file(file, ec) || !in) {
-            fault(where, fmt::format("include \"{}\": cannot read the file", path));
-            return;
+    const json* parsed = nullptr;
+    if (auto seen = parsed_.find(normal); seen != parsed_.end()) {
+        parsed = seen->second.first;
+        reading_.push_back(seen->second.second);
+    } else {
+        std::string label = includes_->label ? includes_->label(normal) : normal;
+        std::string text;
+        {
+            std::filesystem::path file = includes_->dir / normal;
+            std::error_code ec;
+            std::ifstream in(file, std::ios::binary);
+            if (!std::filesystem::is_regular_file(file, ec) || !in) {
+                fault(where, fmt::format("include \"{}\": cannot read the file", path));
+                return;
+            }
+            std::ostringstream read;
+            read << in.rdbuf();
+            if (in.bad()) {
+                fault(where, fmt::format("include \"{}\": cannot read the file", path));
+                return;
+            }
+            text = read.str();
         }
-        std::ostringstream read;
-        read << in.rdbuf();
-        if (in.bad()) {
-            fault(where, fmt::format("include \"{}\": cannot read the file", path));
-            return;
-        }
-        text = read.str();
+        auto root = JsonText::parse(text, label, faults_);
+        if (!root) return;
+        documents_.push_back(std::make_unique<json>(std::move(*root)));
+        parsed = documents_.back().get();
+        files_.push_back({label, normal});
+        reading_.push_back(files_.size() - 1);
+        parsed_.emplace(normal, std::pair{parsed, files_.size() - 1});
     }
-    auto root = JsonText::parse(text, label, faults_);
-    if (!root) return;
-    documents_.push_back(std::make_unique<json>(std::move(*root)));
-    const json& doc = *documents_.back();
-    files_.push_back({label, normal});
-    reading_.push_back(files_.size() - 1);
+    const json& doc = *parsed;
     if (!doc.is_object()) {
         fault("", fmt::format("expected a JSON object at the top, got {}", JsonText::kindOf(doc)));
     } else {
