@@ -689,10 +689,14 @@ class Level:
                 side = 1 if int(s / 48) % 2 else -1
                 c = self.W(s, side * 28)
                 if self.clear_of_road(c, 13):
-                    out.append(obj("Field", "cylinder", [22, 0.05, 22], self.rng.choice(["Scenery.Field", "Scenery.FieldDark"]), self.L((c[0], 0.02, c[2])), [0, round(h, 2), 0]))
+                    # A flat crop bed (a thin disc, so not a step for the wheels)
+                    # inside a fence of four sides.
+                    out.append(obj("Field", "cylinder", [21, 0.04, 21], self.rng.choice(["Scenery.Field", "Scenery.FieldDark"]), self.L((c[0], 0.02, c[2])), [0, round(h, 2), 0]))
                     for k in (-1, 1):
                         fc = self.W(s, side * 28 + k * 11.5)
                         out.append(obj("Fence", "box", [0.15, 1.1, 22], "Scenery.Fence", self.L((fc[0], 0.55, fc[2])), [0, round(h, 2), 0]))
+                        ec = self.W(s + k * 11, side * 28)
+                        out.append(obj("Fence", "box", [23, 1.1, 0.15], "Scenery.Fence", self.L((ec[0], 0.55, ec[2])), [0, round(h, 2), 0]))
                     self.keep_out.append((c, 13))
             s += rng.uniform(13, 20) if s < city_end else rng.uniform(9, 15)
         return out
