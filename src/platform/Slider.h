@@ -27,6 +27,11 @@ public:
     void setValueWithoutNotify(float v) { value_ = std::clamp(v, minValue, maxValue); }
     void addValueChangedHandler(std::function<void(float)> l) { listeners_.push_back(std::move(l)); }
 
+    // Where the scene file's "value" goes: the value the slider starts at,
+    // set while the scene loads, before anyone listens. The scene's content
+    // check holds it within minValue..maxValue.
+    static constexpr float Slider::*startValue() { return &Slider::value_; }
+
 private:
     float value_ = 0;
     std::vector<std::function<void(float)>> listeners_;

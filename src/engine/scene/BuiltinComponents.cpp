@@ -166,7 +166,15 @@ void addBuiltinComponents(Catalog& catalog) {
     addBuiltin<Slider>(catalog, "Slider", [](Describe<Slider>& d) {
         d.field("minValue", &Slider::minValue);
         d.field("maxValue", &Slider::maxValue);
+        d.field("value", Slider::startValue());
         d.event("onValueChanged", &Slider::addValueChangedHandler);
+        d.check([](const Slider& s, ContentReport& r) {
+            if (!(s.minValue <= s.maxValue))
+                r.fault("maxValue", fmt::format("{} is below minValue {}", s.maxValue, s.minValue));
+            else if (!(s.value() >= s.minValue && s.value() <= s.maxValue))
+                r.fault("value", fmt::format("{} lies outside minValue..maxValue ({} to {})", s.value(), s.minValue,
+                                             s.maxValue));
+        });
     });
     addBuiltin<InputField>(catalog, "InputField", [](Describe<InputField>& d) {
         d.field("text", &InputField::text);

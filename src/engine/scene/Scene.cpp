@@ -2,10 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/AudioSource.h"
 #include "platform/Camera.h"
 #include "platform/Time.h"
 
 namespace vanride {
+
+namespace {
+// An AudioSource marked playOnCreate starts when its object is first active
+// in a live scene (its scene's start, or a show later), unless something
+// has played it already.
+void playOnCreate(const SceneObject& object) {
+    for (AudioSource* a : object.getAll<AudioSource>())
+        if (a->playOnCreate && a->enabled() && a->playCount() == 0) a->play();
+}
+}  // namespace
 
 Scene::Scene(std::string name, int buildIndex, const Backends* backends)
     : name_(std::move(name)), buildIndex_(buildIndex), backends_(backends) {}
@@ -138,6 +149,8 @@ void Scene::awaken() {
                 if (c.enabled()) tell([&](EngineBackend& e) { e.onComponentActivated(c); });
             }
         }
+    for (auto& o : objects_)
+        if (o.activeInHierarchy()) playOnCreate(o);
     // onCreate may add behaviours; those are told by attached() themselves.
     std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {
@@ -154,6 +167,7 @@ void Scene::activated(SceneObject& object) {
         movers_.componentActivated(c);
         tell([&](EngineBackend& e) { e.onComponentActivated(c); });
     }
+    playOnCreate(object);
     std::vector<Behaviour*> list = object.getAll<Behaviour>();
     for (auto* b : list) {
         if (!object.activeInHierarchy()) return;
