@@ -11,23 +11,8 @@
 namespace vanride {
 
 void DriverSelection::describe(Describe<DriverSelection>& d) {
-    d.field("Panel", &DriverSelection::Panel);
-    d.field("Drivers", &DriverSelection::Drivers);
-    d.field("DriverPrice", &DriverSelection::DriverPrice);
-    d.field("lockImage", &DriverSelection::lockImage);
-    d.field("buyButton", &DriverSelection::buyButton);
-    d.field("buyButtonAD", &DriverSelection::buyButtonAD);
-    d.field("selectButton", &DriverSelection::selectButton);
-    d.field("BtnRight", &DriverSelection::BtnRight);
-    d.field("BtnLeft", &DriverSelection::BtnLeft);
-    d.field("totalCoinsText", &DriverSelection::totalCoinsText);
-    d.field("priceText", &DriverSelection::priceText);
-    d.field("switchParticleEffect", &DriverSelection::switchParticleEffect);
-    d.field("selectImages", &DriverSelection::selectImages);
-    d.field("driverButtons", &DriverSelection::driverButtons);
-    d.check([](const DriverSelection& s, ContentReport& r) {
-        checkContent(r, s.names(), s.Drivers.size(), s.DriverPrice, s.Panel.size(), "driverButtons", s.driverButtons);
-    });
+    describeShowroom(d, showroomNames(), &DriverSelection::Drivers, &DriverSelection::DriverPrice,
+                     &DriverSelection::driverButtons);
     d.handler("Left", &DriverSelection::Left);
     d.handler("Right", &DriverSelection::Right);
     d.handler("BuyDriver", &DriverSelection::BuyDriver);
@@ -36,16 +21,15 @@ void DriverSelection::describe(Describe<DriverSelection>& d) {
     d.handler("OnDriverButtonClicked", &DriverSelection::OnDriverButtonClicked);
 }
 
-Showroom::Parts DriverSelection::parts() {
-    return {Panel,       Drivers,      DriverPrice, lockImage,      buyButton,
-            buyButtonAD, selectButton, BtnRight,    BtnLeft,        totalCoinsText,
-            priceText,   switchParticleEffect, selectImages, driverButtons, _index};
-}
+Showroom::Parts DriverSelection::parts() { return {Drivers, DriverPrice, driverButtons, _index}; }
 
-const Showroom::Names& DriverSelection::names() const {
-    static const Names n{"DriverSelection", "driver", "Drivers", "DriverPrice", "Driver", keys::SelectedDriver};
+const Showroom::Names& DriverSelection::showroomNames() {
+    static const Names n{"DriverSelection", "driver", "Drivers", "DriverPrice", "driverButtons", "Driver",
+                         keys::SelectedDriver};
     return n;
 }
+
+const Showroom::Names& DriverSelection::names() const { return showroomNames(); }
 
 void DriverSelection::onStart() {
     Device::instance().setScreenNeverSleep(true);

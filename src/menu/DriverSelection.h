@@ -13,20 +13,10 @@ namespace vanride {
 // the van screen, starting it the first time.
 class DriverSelection : public Showroom {
 public:
-    // Designer fields, in declaration order.
-    std::vector<SceneObject*> Panel;
+    // Designer fields of this screen alone; the others are the showroom's
+    // (Panel first, these three among them: see describeShowroom).
     std::vector<SceneObject*> Drivers;
     std::vector<std::int32_t> DriverPrice;
-    SceneObject* lockImage = nullptr;
-    SceneObject* buyButton = nullptr;
-    SceneObject* buyButtonAD = nullptr;
-    SceneObject* selectButton = nullptr;
-    SceneObject* BtnRight = nullptr;
-    SceneObject* BtnLeft = nullptr;
-    TextLabel* totalCoinsText = nullptr;
-    TextLabel* priceText = nullptr;
-    SceneObject* switchParticleEffect = nullptr;
-    std::vector<SceneObject*> selectImages;
     std::vector<Button*> driverButtons;
     // The driver on show; 0 each time the screen starts.
     static inline std::int32_t _index = 0;
@@ -47,6 +37,7 @@ public:
     TimedSequence PlayEffectAndSetDriver() { return playEffectAndRefresh(); }
 
     const Names& names() const override;
+    static const Names& showroomNames();
 
 protected:
     Parts parts() override;

@@ -19,12 +19,12 @@ constexpr double kSwitchDelay = 0.3;
 }
 
 void Showroom::checkContent(ContentReport& r, const Names& n, std::size_t items, const std::vector<std::int32_t>& prices,
-                            std::size_t panels, std::string_view buttonsField, const std::vector<Button*>& buttons) {
+                            std::size_t panels, const std::vector<Button*>& buttons) {
     r.atLeast(n.pricesField, prices.size(), items);
     r.notNegative(n.pricesField, prices);
     r.atLeast("Panel", panels, 2);
     for (std::size_t i = 0; i < buttons.size(); ++i)
-        r.notBoundInScene(fmt::format("{}[{}]", buttonsField, i), buttons[i]);
+        r.notBoundInScene(fmt::format("{}[{}]", n.buttonsField, i), buttons[i]);
 }
 
 MainMenu* Showroom::menu(std::string_view screen, std::string_view step) {
@@ -79,8 +79,8 @@ void Showroom::startShowroom() {
 
 void Showroom::updateSelectImages() {
     const Parts p = parts();
-    for (std::size_t i = 0; i < p.selectImages.size(); ++i)
-        menu::setShown(p.selectImages[i], p.index >= 0 && static_cast<std::size_t>(p.index) == i);
+    for (std::size_t i = 0; i < selectImages.size(); ++i)
+        menu::setShown(selectImages[i], p.index >= 0 && static_cast<std::size_t>(p.index) == i);
 }
 
 void Showroom::disableAllModels() {
@@ -90,20 +90,20 @@ void Showroom::disableAllModels() {
 void Showroom::refresh() {
     const Parts p = parts();
     PrefsStore& store = PrefsStore::instance();
-    menu::setText(p.totalCoinsText, std::to_string(store.getInt(keys::TotalCash, 0)));
+    menu::setText(totalCoinsText, std::to_string(store.getInt(keys::TotalCash, 0)));
     if (owned(p.index)) {
-        menu::setText(p.priceText, "Owned");
-        hide(p.lockImage);
-        hide(p.buyButton);
-        hide(p.buyButtonAD);
-        show(p.selectButton);
+        menu::setText(priceText, "Owned");
+        hide(lockImage);
+        hide(buyButton);
+        hide(buyButtonAD);
+        show(selectButton);
     } else {
         std::int32_t cost = 0;
-        menu::setText(p.priceText, price(p.index, cost) ? std::to_string(cost) : std::string{});
-        show(p.lockImage);
-        show(p.buyButton);
-        show(p.buyButtonAD);
-        hide(p.selectButton);
+        menu::setText(priceText, price(p.index, cost) ? std::to_string(cost) : std::string{});
+        show(lockImage);
+        show(buyButton);
+        show(buyButtonAD);
+        hide(selectButton);
     }
     disableAllModels();
     show(model(p.index));
@@ -111,10 +111,9 @@ void Showroom::refresh() {
 }
 
 void Showroom::playSwitchEffect() {
-    SceneObject* effect = parts().switchParticleEffect;
-    if (!effect) return;
-    effect->setActive(false);
-    effect->setActive(true);
+    if (!switchParticleEffect) return;
+    switchParticleEffect->setActive(false);
+    switchParticleEffect->setActive(true);
 }
 
 TimedSequence Showroom::playEffectAndRefresh() {
@@ -128,11 +127,11 @@ void Showroom::Left() {
     if (p.index > 0) {
         hide(menu::at(p.models, p.index));
         --p.index;
-        show(p.BtnRight);
+        show(BtnRight);
     }
     if (p.index <= 0) {
-        hide(p.BtnLeft);
-        show(p.BtnRight);
+        hide(BtnLeft);
+        show(BtnRight);
     }
     startSequence(playEffectAndRefresh());
 }
@@ -143,11 +142,11 @@ void Showroom::Right() {
     if (p.index < last) {
         hide(menu::at(p.models, p.index));
         ++p.index;
-        show(p.BtnLeft);
+        show(BtnLeft);
     }
     if (p.index >= last) {
-        hide(p.BtnRight);
-        show(p.BtnLeft);
+        hide(BtnRight);
+        show(BtnLeft);
     }
     startSequence(playEffectAndRefresh());
 }
@@ -158,8 +157,8 @@ void Showroom::pick(std::int32_t buttonIndex) {
     hide(menu::at(p.models, p.index));
     p.index = buttonIndex;
     const auto last = static_cast<std::int32_t>(p.models.size()) - 1;
-    menu::setShown(p.BtnLeft, buttonIndex > 0);
-    menu::setShown(p.BtnRight, p.index < last);
+    menu::setShown(BtnLeft, buttonIndex > 0);
+    menu::setShown(BtnRight, p.index < last);
     startSequence(playEffectAndRefresh());
 }
 
@@ -172,11 +171,11 @@ void Showroom::buy() {
         if (!price(p.index, cost)) {
             // No price: nothing to buy. The choice is still stored below.
         } else if (cash < cost) {
-            show(menu::at(p.Panel, 0));
+            show(menu::at(Panel, 0));
         } else {
             store.setInt(keys::TotalCash, cash - cost);
             store.setInt(ownedKey(p.index), 1);
-            show(menu::at(p.Panel, 1));
+            show(menu::at(Panel, 1));
         }
     }
     store.setInt(names().selectedKey, p.index);
@@ -195,11 +194,10 @@ void Showroom::buyWithAd() {
 }
 
 void Showroom::rewardEarned(std::int32_t index) {
-    const Parts p = parts();
     PrefsStore& store = PrefsStore::instance();
     store.setInt(ownedKey(index), 1);
     store.setInt(names().selectedKey, index);
-    show(menu::at(p.Panel, 1));
+    show(menu::at(Panel, 1));
     refresh();
 }
 

@@ -21,24 +21,8 @@ AudioSource* firstVanSound(const std::vector<SceneObject*>& vans) {
 }  // namespace
 
 void VehicleSelection::describe(Describe<VehicleSelection>& d) {
-    d.field("Panel", &VehicleSelection::Panel);
-    d.field("Characters", &VehicleSelection::Characters);
-    d.field("CharacterPrice", &VehicleSelection::CharacterPrice);
-    d.field("lockImage", &VehicleSelection::lockImage);
-    d.field("buyButton", &VehicleSelection::buyButton);
-    d.field("buyButtonAD", &VehicleSelection::buyButtonAD);
-    d.field("selectButton", &VehicleSelection::selectButton);
-    d.field("BtnRight", &VehicleSelection::BtnRight);
-    d.field("BtnLeft", &VehicleSelection::BtnLeft);
-    d.field("totalCoinsText", &VehicleSelection::totalCoinsText);
-    d.field("priceText", &VehicleSelection::priceText);
-    d.field("switchParticleEffect", &VehicleSelection::switchParticleEffect);
-    d.field("selectImages", &VehicleSelection::selectImages);
-    d.field("characterButtons", &VehicleSelection::characterButtons);
-    d.check([](const VehicleSelection& s, ContentReport& r) {
-        checkContent(r, s.names(), s.Characters.size(), s.CharacterPrice, s.Panel.size(), "characterButtons",
-                     s.characterButtons);
-    });
+    describeShowroom(d, showroomNames(), &VehicleSelection::Characters, &VehicleSelection::CharacterPrice,
+                     &VehicleSelection::characterButtons);
     d.handler("Left", &VehicleSelection::Left);
     d.handler("Right", &VehicleSelection::Right);
     d.handler("Buy", &VehicleSelection::Buy);
@@ -47,17 +31,15 @@ void VehicleSelection::describe(Describe<VehicleSelection>& d) {
     d.handler("OnCharacterButtonClicked", &VehicleSelection::OnCharacterButtonClicked);
 }
 
-Showroom::Parts VehicleSelection::parts() {
-    return {Panel,      Characters,   CharacterPrice, lockImage,      buyButton,
-            buyButtonAD, selectButton, BtnRight,       BtnLeft,        totalCoinsText,
-            priceText,  switchParticleEffect, selectImages, characterButtons, _index};
-}
+Showroom::Parts VehicleSelection::parts() { return {Characters, CharacterPrice, characterButtons, _index}; }
 
-const Showroom::Names& VehicleSelection::names() const {
-    static const Names n{"VehicleSelection", "van", "Characters", "CharacterPrice", "Character",
-                         keys::SelectedCharacter};
+const Showroom::Names& VehicleSelection::showroomNames() {
+    static const Names n{"VehicleSelection", "van",       "Characters",          "CharacterPrice",
+                         "characterButtons", "Character", keys::SelectedCharacter};
     return n;
 }
+
+const Showroom::Names& VehicleSelection::names() const { return showroomNames(); }
 
 void VehicleSelection::onStart() {
     Device::instance().setScreenNeverSleep(true);

@@ -14,20 +14,10 @@ namespace vanride {
 // enables it, which starts it the first time.
 class VehicleSelection : public Showroom {
 public:
-    // Designer fields, in declaration order.
-    std::vector<SceneObject*> Panel;
+    // Designer fields of this screen alone; the others are the showroom's
+    // (Panel first, these three among them: see describeShowroom).
     std::vector<SceneObject*> Characters;
     std::vector<std::int32_t> CharacterPrice;
-    SceneObject* lockImage = nullptr;
-    SceneObject* buyButton = nullptr;
-    SceneObject* buyButtonAD = nullptr;
-    SceneObject* selectButton = nullptr;
-    SceneObject* BtnRight = nullptr;
-    SceneObject* BtnLeft = nullptr;
-    TextLabel* totalCoinsText = nullptr;
-    TextLabel* priceText = nullptr;
-    SceneObject* switchParticleEffect = nullptr;
-    std::vector<SceneObject*> selectImages;
     std::vector<Button*> characterButtons;
     // The van on show; 0 each time the screen starts.
     static inline std::int32_t _index = 0;
@@ -50,6 +40,7 @@ public:
     TimedSequence Audioss();
 
     const Names& names() const override;
+    static const Names& showroomNames();
 
 protected:
     Parts parts() override;
