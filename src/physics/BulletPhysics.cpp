@@ -84,7 +84,7 @@ public:
         for (const btCollisionObject* o : found_) {
             btScalar t = 2;
             btVector3 n;
-            if (!cast(*o, from, to, t, n) || t >= best) continue;
+            if (!castObject(*o, from, to, t, n) || t >= best) continue;
             best = t;
             normal = n;
             hit = o;
@@ -98,12 +98,51 @@ public:
     }
 
 private:
-    // The fraction along from..to where the ray enters the object, and the
-    // surface normal there.
-    static bool cast(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& t,
-                     btVector3& normal) {
+    // The nearest entry of the ray into the object. The scenery is one
+    // compound: its pieces whose bounds meet the ray's own are cast, in the
+    // order they were added, so the answer does not hang on the tree's shape.
+    bool castObject(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& t,
+                    btVector3& normal) {
         const btCollisionShape* shape = o.getCollisionShape();
         const btTransform& frame = o.getWorldTransform();
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return cast(o, *shape, frame, from, to, t, normal);
+        const auto* compound = static_cast<const btCompoundShape*>(shape);
+        pieces_.clear();
+        if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
+            struct Pieces : btDbvt::ICollide {
+                std::vector<int>* found = nullptr;
+                void Process(const btDbvtNode* leaf) override { found->push_back(leaf->dataAsInt); }
+            } collect;
+            collect.found = &pieces_;
+            const btTransform inverse = frame.inverse();
+            const btVector3 a = inverse(from), b = inverse(to);
+            btVector3 low = a, high = a;
+            low.setMin(b);
+            high.setMax(b);
+            tree->collideTV(tree->m_root, btDbvtVolume::FromMM(low, high), collect);
+            std::sort(pieces_.begin(), pieces_.end());
+        } else {
+            for (int i = 0; i < compound->getNumChildShapes(); ++i) pieces_.push_back(i);
+        }
+        bool any = false;
+        for (int i : pieces_) {
+            btScalar ti = 2;
+            btVector3 ni;
+            if (!cast(o, *compound->getChildShape(i), frame * compound->getChildTransform(i), from, to, ti, ni) ||
+                ti >= t)
+                continue;
+            t = ti;
+            normal = ni;
+            any = true;
+        }
+        return any;
+    }
+
+    // The fraction along from..to where the ray enters the shape placed at
+    // frame, and the surface normal there.
+    static bool cast(const btCollisionObject& o, const btCollisionShape& shapeRef, const btTransform& frame,
+                     const btVector3& from, const btVector3& to, btScalar& t, btVector3& normal) {
+        const btCollisionShape* shape = &shapeRef;
         if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
             const btVector3 half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
             const btVector3 a = frame.invXform(from), b = frame.invXform(to), d = b - a;
@@ -158,6 +197,7 @@ private:
     btDynamicsWorld& world_;
     const btCollisionObject& chassis_;
     std::vector<const btCollisionObject*> found_;
+    std::vector<int> pieces_;
 };
 
 bool solidScenery(const MeshRenderer& mesh) {
@@ -189,7 +229,7 @@ struct Van {
 
 struct Static {
     std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btRigidBody> body;
+    btTransform frame;
 };
 
 struct Volume {
@@ -230,6 +270,12 @@ struct BulletPhysics::World {
     std::unordered_map<const SceneObject*, Van*> vanAt;
     std::unordered_map<const btCollisionObject*, Van*> vanOfBody;
     std::vector<Vec3> moverAt;  // each mover's place this step, by its index
+    // The solid scenery as one static body: Bullet visits every object of
+    // its world several times a sub-step, and a level holds hundreds of
+    // pieces. Rebuilt before the next step when a piece comes or goes.
+    std::unique_ptr<btCompoundShape> sceneryShape;
+    std::unique_ptr<btRigidBody> scenery;
+    bool sceneryChanged = false;
 
     World() {
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -246,7 +292,7 @@ struct BulletPhysics::World {
     }
     ~World() {
         while (!vans.empty()) removeVan(*vans.back());
-        for (auto& s : statics) world.removeRigidBody(s->body.get());
+        if (scenery) world.removeRigidBody(scenery.get());
         for (auto& v : volumes) world.removeCollisionObject(v->ghost.get());
         world.removeRigidBody(ground.get());
     }
@@ -373,12 +419,9 @@ struct BulletPhysics::World {
             s->shape = std::make_unique<btBoxShape>(half);
         btTransform t = transformOf(o);
         if (plane) t.setOrigin(t.getOrigin() - btVector3(0, halfY, 0));
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, s->shape.get());
-        info.m_startWorldTransform = t;
-        s->body = std::make_unique<btRigidBody>(info);
-        s->body->setFriction(1.0f);
-        world.addRigidBody(s->body.get());
+        s->frame = t;
         staticOf[&mesh] = s.get();
+        sceneryChanged = true;
         statics.push_back(std::move(s));
     }
 
@@ -398,6 +441,30 @@ struct BulletPhysics::World {
         v->ghost->setActivationState(ISLAND_SLEEPING);
         volumeOf[&volume] = v.get();
         volumes.push_back(std::move(v));
+    }
+
+    // Out of the world at once when a piece goes, so no body holds a piece
+    // that is gone; back at the next step.
+    void dropScenery() {
+        sceneryChanged = true;
+        if (scenery) world.removeRigidBody(scenery.get());
+        scenery.reset();
+        sceneryShape.reset();
+    }
+
+    void rebuildScenery() {
+        dropScenery();
+        sceneryChanged = false;
+        if (statics.empty()) return;
+        sceneryShape = std::make_unique<btCompoundShape>(true, static_cast<int>(statics.size()));
+        for (const auto& piece : statics) sceneryShape->addChildShape(piece->frame, piece->shape.get());
+        // Pieces added one by one leave a lopsided tree; the wheels' rays and
+        // the chassis search it every sub-step.
+        if (btDbvt* tree = sceneryShape->getDynamicAabbTree()) tree->optimizeTopDown();
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, sceneryShape.get());
+        scenery = std::make_unique<btRigidBody>(info);
+        scenery->setFriction(1.0f);
+        world.addRigidBody(scenery.get());
     }
 
     template <class T, class Map>
@@ -436,7 +503,7 @@ void BulletPhysics::onComponentDeactivated(Component& component) {
     const Component* vanKey = &component;
     if (dynamic_cast<RigidBody*>(&component)) vanKey = component.object().get<VehicleController>();
     if (auto it = w.vanOf.find(vanKey); it != w.vanOf.end()) w.removeVan(*it->second);
-    w.remove(w.statics, w.staticOf, component, [&](Static& s) { w.world.removeRigidBody(s.body.get()); });
+    w.remove(w.statics, w.staticOf, component, [&](Static&) { w.dropScenery(); });
     w.remove(w.volumes, w.volumeOf, component, [&](Volume& v) { w.world.removeCollisionObject(v.ghost.get()); });
 }
 
@@ -472,6 +539,8 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
         v->ghost->setWorldTransform(t);
         w.world.updateSingleAabb(v->ghost.get());
     }
+
+    if (w.sceneryChanged) w.rebuildScenery();
 
     const auto dt = static_cast<btScalar>(stepSeconds);
     w.world.stepSimulation(dt, kSubSteps, dt / kSubSteps);

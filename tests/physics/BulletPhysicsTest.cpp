@@ -62,6 +62,17 @@ protected:
         return o.add<Counter>();
     }
 
+    // Scenery as a scene load makes it: its fields are set before it is shown.
+    SceneObject& scenery(std::string name, std::string mesh, Vec3 size, Vec3 at, SceneObject* parent = nullptr) {
+        SceneObject& o = w.object(std::move(name), parent, false);
+        auto& m = o.add<MeshRenderer>();
+        m.mesh = std::move(mesh);
+        m.size = size;
+        o.setPosition(at);
+        o.setActive(true);
+        return o;
+    }
+
     // Full throttle until the van reaches the speed (at most 30 s).
     void speedUpTo(VehicleController& c, float kmh) {
         c.startEngine();
@@ -196,15 +207,6 @@ TEST_F(Physics, PausedDragSixHoldsAVanThatWasRolling) {
 }
 
 TEST_F(Physics, AWallStopsTheVanButASignUnderAVolumeIsDrivenThrough) {
-    // Scenery as a scene load makes it: its fields are set before it is shown.
-    auto scenery = [&](std::string name, std::string mesh, Vec3 size, Vec3 at, SceneObject* parent = nullptr) {
-        SceneObject& o = w.object(std::move(name), parent, false);
-        auto& m = o.add<MeshRenderer>();
-        m.mesh = std::move(mesh);
-        m.size = size;
-        o.setPosition(at);
-        o.setActive(true);
-    };
     // A checkpoint's sign stands across the road at 30 m, a house wall at 80 m.
     volume("Checkpoint", {0, 1, 30}, {10, 4, 4});
     scenery("Sign", "box", {8, 3, 0.3f}, {0, 1.6f, 30}, w.scene().find("Checkpoint"));
@@ -220,6 +222,29 @@ TEST_F(Physics, AWallStopsTheVanButASignUnderAVolumeIsDrivenThrough) {
     EXPECT_LT(front, 79.6f) << "the van went through the wall";
     EXPECT_LT(physics.speedKmh(c), 5.0f);
     EXPECT_NEAR(c.object().position().x, 0.0f, 0.5f);
+}
+
+TEST_F(Physics, SceneryHiddenLetsTheVanOnAndSceneryShownStopsItAgain) {
+    SceneObject& gate = scenery("Gate", "box", {20, 4, 0.5f}, {0, 2.1f, 40});
+    scenery("Wall", "box", {20, 4, 0.5f}, {0, 2.1f, 120});
+    VehicleController& c = van();
+    w.runFor(1);
+    speedUpTo(c, 20);
+    w.runFor(10);
+    ASSERT_LT(c.object().position().z, 40.0f) << "the gate should have stopped the van";
+
+    gate.setActive(false);
+    w.runFor(12);
+    const float atWall = c.object().position().z + 2.4f;
+    EXPECT_GT(atWall, 110.0f) << "the hidden gate still held the van";
+    EXPECT_LT(atWall, 119.8f) << "the van went through the wall";
+
+    // Shown again behind the van: it stands where it stood, solid again.
+    c.throttle = -1;
+    w.runFor(12);
+    gate.setActive(true);
+    w.runFor(12);
+    EXPECT_GT(c.object().position().z, 40.0f) << "the van reversed through the gate shown again";
 }
 
 TEST_F(Physics, AnInterpolatingVanGlidesBetweenStepsAndIsStillPlacedExactly) {
