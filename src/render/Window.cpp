@@ -30,6 +30,7 @@
 #include "platform/TextLabel.h"
 #include "platform/VehicleSettings.h"
 #include "render/AdOverlay.h"
+#include "render/CameraChoice.h"
 #include "render/DrivingControls.h"
 #include "render/FontAtlas.h"
 #include "render/IrrScene.h"
@@ -132,11 +133,8 @@ struct Window::Impl {
     };
     std::unordered_map<const Light*, Node> lights;
     std::unordered_map<const ParticleEmitter*, Node> particles;
-    struct CameraState {
-        std::uint64_t since = 0;
-        bool active = false;
-    };
-    std::unordered_map<const Camera*, CameraState> cameras;
+    CameraChoice cameras;
+    std::vector<const Camera*> activeCameras;  // this frame's, in walk order
     std::set<std::string> missing;  // assets already reported
     std::unordered_map<const SceneObject*, double> loadingSince;
 
@@ -279,7 +277,7 @@ struct Window::Impl {
         graph->place(n.node, toV3(o.position()), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1});
     }
 
-    void walk(SceneObject& o, std::uint64_t frame, const Camera*& best, std::uint64_t& bestSince, bool& bestMain) {
+    void walk(SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         for (const auto& c : o.components()) {
             if (!c->enabled()) continue;
@@ -290,20 +288,10 @@ struct Window::Impl {
             } else if (auto* p = dynamic_cast<ParticleEmitter*>(c.get())) {
                 syncParticles(*p, o);
             } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
-                CameraState& st = cameras[cam];
-                if (!st.active) st.since = frame;
-                st.active = true;
-                // The camera switched on last wins (a cutscene's or a stop's
-                // camera over the follow camera); among equals the main one.
-                const bool better = !best || st.since > bestSince || (st.since == bestSince && cam->main && !bestMain);
-                if (better) {
-                    best = cam;
-                    bestSince = st.since;
-                    bestMain = cam->main;
-                }
+                activeCameras.push_back(cam);
             }
         }
-        for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i), frame, best, bestSince, bestMain);
+        for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
     }
 
     void syncScene(Scene& scene, std::uint64_t gen) {
@@ -314,7 +302,6 @@ struct Window::Impl {
         for (auto& [k, m] : meshes) m.seen = false;
         for (auto& [k, l] : lights) l.seen = false;
         for (auto& [k, p] : particles) p.seen = false;
-        for (auto& [k, c] : cameras) c.active = false;
         // The main light's shadows decide whether shadow volumes are drawn.
         shadowsOn = false;
         for (SceneObject* root : scene.roots()) {
@@ -322,10 +309,9 @@ struct Window::Impl {
             if (Light* l = root->getInChildren<Light>(); l && l->enabled() && l->object().activeInHierarchy())
                 shadowsOn = shadowsOn || l->shadows != Shadows::None;
         }
-        const Camera* best = nullptr;
-        std::uint64_t bestSince = 0;
-        bool bestMain = false;
-        for (SceneObject* root : scene.roots()) walk(*root, frames + 1, best, bestSince, bestMain);
+        activeCameras.clear();
+        for (SceneObject* root : scene.roots()) walk(*root);
+        const Camera* best = cameras.choose(activeCameras, frames + 1);
         for (auto& [k, m] : meshes)
             if (!m.seen) graph->setVisible(m.node, false);
         for (auto& [k, l] : lights)
@@ -634,7 +620,7 @@ void Window::forget(const Component& component) {
             w.particles.erase(it);
         }
     } else if (auto* c = dynamic_cast<const Camera*>(&component)) {
-        w.cameras.erase(c);
+        w.cameras.forget(c);
     }
 }
 
