@@ -35,14 +35,28 @@ struct Screens {
         auto index = world.engine().scenes().indexOf(scene);
         EXPECT_TRUE(index && world.engine().scenes().loadNow(*index)) << scene;
         ui = world.scene().find("UI");
+        // Buttons that live outside the UI (a van's paint buttons) are
+        // screens of their own too.
+        for (SceneObject* root : world.scene().roots())
+            if (root != ui) findButtons(*root);
     }
 
     // Every panel, button and label of the scene's UI at once, as if each
     // screen were up, so that each widget gets its place.
     std::vector<WidgetBox> everything() {
         showAll(*ui);
-        return layoutWidgets({ui}, Canvas{});
+        std::vector<SceneObject*> roots{ui};
+        for (SceneObject* b : buttonsOutside) {
+            for (SceneObject* o = b; o; o = o->parent()) o->setActive(true);
+            roots.push_back(b);
+        }
+        return layoutWidgets(roots, Canvas{});
     }
+    void findButtons(SceneObject& o) {
+        if (o.get<Button>()) buttonsOutside.push_back(&o);
+        for (std::size_t i = 0; i < o.childCount(); ++i) findButtons(*o.child(i));
+    }
+    std::vector<SceneObject*> buttonsOutside;
     static void showAll(SceneObject& o) {
         o.setActive(true);
         for (std::size_t i = 0; i < o.childCount(); ++i) showAll(*o.child(i));
