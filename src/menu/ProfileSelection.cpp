@@ -94,6 +94,9 @@ void ProfileSelection::SaveProfile() {
     store.setInt(FaceKey, selectedFaceIndex);
     store.setInt(CountryKey, selectedCountryIndex);
     store.save();
+    // The main panel shows the name just saved, not the one of the last
+    // face or country choice.
+    UpdateMainMenuUI();
 }
 
 void ProfileSelection::SelectFace(std::int32_t index) {

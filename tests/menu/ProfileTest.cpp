@@ -73,8 +73,19 @@ TEST_F(ProfileTest, FirstChoiceCreatesTheProfileWithAnEmptyName) {
     EXPECT_EQ(w.prefs().saveCount(), 1);
     EXPECT_TRUE(male->interactable);
     EXPECT_FALSE(female->interactable);
-    profile->UpdateMainMenuUI();
     EXPECT_EQ(mainName->text, "");
+}
+
+TEST_F(ProfileTest, ANameSavedShowsOnTheMainPanelAtOnce) {
+    storeProfile("Rosa", "Female", 1, 0);
+    build();
+    w.frame();
+    ASSERT_EQ(mainName->text, "Rosa");
+    name->text = "Ada";
+    profile->SaveProfile();
+    EXPECT_EQ(w.prefs().getString("PlayerName"), "Ada");
+    EXPECT_EQ(mainName->text, "Ada");
+    EXPECT_EQ(pattern(mainFaces), "0100");
 }
 
 TEST_F(ProfileTest, CountryButtonsAreRegisteredByTheScreen) {
