@@ -64,6 +64,7 @@ void Engine::frame(double gameSeconds, double realSeconds) {
         scene->sequences().resumeDue(gameTime_, realTime_);  // 4.
         scene->runLateUpdates();                            // 5.
         scene->movers().lateStep(gameTime_, deltaTime_);    //    cutscenes, follow cameras
+        scene->viewCamera(frames_, true);                   //    the camera switched on last
         for (EngineBackend* b : backends_.list()) b->draw(*scene);  // 6.
         if (draw_) draw_(*scene);
     }

@@ -9,11 +9,13 @@ public:
     float farClip = 1000;
     float nearClip = 0.3f;
     float fieldOfView = 60;
-    bool main = false;  // the camera the window draws when several are active
+    bool main = false;  // wins among cameras switched on in the same frame
 
-    // The scene's main camera: the first enabled camera on an active object
-    // that is marked `main`, else the first enabled camera on an active
-    // object; null when the loaded scene has none.
+    // The camera the loaded scene is seen through (the window draws it, the
+    // listener hears from it, billboards face it): of the enabled cameras on
+    // active objects, the one switched on last; among those switched on in
+    // the same frame, one marked `main`, else the first in a walk of the
+    // scene. Null when the loaded scene has none.
     static Camera* mainCamera();
 };
 

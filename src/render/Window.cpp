@@ -30,7 +30,6 @@
 #include "platform/TextLabel.h"
 #include "platform/VehicleSettings.h"
 #include "render/AdOverlay.h"
-#include "render/CameraChoice.h"
 #include "render/DrivingControls.h"
 #include "render/FontAtlas.h"
 #include "render/IrrScene.h"
@@ -133,8 +132,6 @@ struct Window::Impl {
     };
     std::unordered_map<const Light*, Node> lights;
     std::unordered_map<const ParticleEmitter*, Node> particles;
-    CameraChoice cameras;
-    std::vector<const Camera*> activeCameras;  // this frame's, in walk order
     std::set<std::string> missing;  // assets already reported
     std::unordered_map<const SceneObject*, double> loadingSince;
 
@@ -174,7 +171,6 @@ struct Window::Impl {
         meshes.clear();
         lights.clear();
         particles.clear();
-        cameras.clear();
         loadingSince.clear();
     }
 
@@ -287,8 +283,6 @@ struct Window::Impl {
                 syncLight(*l, o);
             } else if (auto* p = dynamic_cast<ParticleEmitter*>(c.get())) {
                 syncParticles(*p, o);
-            } else if (auto* cam = dynamic_cast<Camera*>(c.get())) {
-                activeCameras.push_back(cam);
             }
         }
         for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
@@ -309,9 +303,10 @@ struct Window::Impl {
             if (Light* l = root->getInChildren<Light>(); l && l->enabled() && l->object().activeInHierarchy())
                 shadowsOn = shadowsOn || l->shadows != Shadows::None;
         }
-        activeCameras.clear();
         for (SceneObject* root : scene.roots()) walk(*root);
-        const Camera* best = cameras.choose(activeCameras, frames + 1);
+        // The camera the engine chose for this frame, as billboards and the
+        // listener see it.
+        const Camera* best = Camera::mainCamera();
         for (auto& [k, m] : meshes)
             if (!m.seen) graph->setVisible(m.node, false);
         for (auto& [k, l] : lights)
@@ -619,8 +614,6 @@ void Window::forget(const Component& component) {
             w.graph->remove(it->second.node);
             w.particles.erase(it);
         }
-    } else if (auto* c = dynamic_cast<const Camera*>(&component)) {
-        w.cameras.forget(c);
     }
 }
 

@@ -1,14 +1,18 @@
-// The scene's main camera is found among its cameras in the order of a
-// depth-first walk of the scene, whatever order they were added in.
+// The camera the scene is seen through: the one switched on last; among
+// cameras switched on together, a marked one, then the first in a walk of the
+// scene, whatever order they were added in.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "world/BillBoard.h"
 #include "platform/Camera.h"
 #include "support/TestWorld.h"
 
 namespace vanride {
 namespace {
 
-TEST(MainCameraOrder, TheFirstInTheSceneWinsNotTheFirstAdded) {
+TEST(MainCameraOrder, AmongCamerasSwitchedOnTogetherTheFirstInTheSceneWinsNotTheFirstAdded) {
     test::TestWorld w;
     SceneObject& a = w.object("A");
     SceneObject& b = w.object("B");
@@ -25,13 +29,18 @@ TEST(MainCameraOrder, TheFirstInTheSceneWinsNotTheFirstAdded) {
     a.setActive(true);
     w.frame();
     EXPECT_EQ(Camera::mainCamera(), &earlier);
-    // Moved under B after B's own camera: now it comes second.
+    // Moved under B after B's own camera, and both switched on again
+    // together: now it comes second.
     inA.setParent(&b);
+    b.setActive(false);
+    w.frame();
+    EXPECT_EQ(Camera::mainCamera(), nullptr);
+    b.setActive(true);
     w.frame();
     EXPECT_EQ(Camera::mainCamera(), &later);
 }
 
-TEST(MainCameraOrder, AMarkedCameraWinsWhereverItIs) {
+TEST(MainCameraOrder, AMarkedCameraWinsAmongThoseSwitchedOnTogether) {
     test::TestWorld w;
     SceneObject& first = w.object("First");
     Camera& plain = first.add<Camera>();
@@ -44,15 +53,52 @@ TEST(MainCameraOrder, AMarkedCameraWinsWhereverItIs) {
     marked.main = true;
     w.frame();
     EXPECT_EQ(Camera::mainCamera(), &marked);
-    // A parent's camera comes before its children's.
-    Camera& parents = last.add<Camera>();
-    parents.main = true;
+    // Switched off and on with an unmarked camera before it in the walk.
+    last.setActive(false);
+    first.setActive(false);
     w.frame();
-    EXPECT_EQ(Camera::mainCamera(), &parents);
-    parents.main = false;
+    last.setActive(true);
+    first.setActive(true);
+    w.frame();
+    EXPECT_EQ(Camera::mainCamera(), &marked);
     marked.setEnabled(false);
     w.frame();
     EXPECT_EQ(Camera::mainCamera(), &plain);
+}
+
+TEST(MainCameraOrder, ACameraSwitchedOnLaterWinsOverAnAlwaysOnOneAndBillboardsFaceIt) {
+    // A level's spare camera that is never hidden, its follow camera, and a
+    // stop's camera that a stop shows while the follow camera is hidden.
+    test::TestWorld w;
+    SceneObject& spare = w.object("Spare");
+    spare.add<Camera>();
+    spare.setRotation(Quat::euler(0, 90, 0));
+    SceneObject& follow = w.object("Follow");
+    Camera& followCam = follow.add<Camera>();
+    followCam.main = true;
+    SceneObject& stop = w.object("Stop");
+    Camera& stopCam = stop.add<Camera>();
+    stop.setRotation(Quat::euler(10, -135, 0));
+    stop.setActive(false);
+    SceneObject& sign = w.object("Sign");
+    sign.add<BillBoard>();
+    w.frame();
+    EXPECT_EQ(Camera::mainCamera(), &followCam);
+
+    follow.setActive(false);
+    stop.setActive(true);
+    w.frame();
+    EXPECT_EQ(Camera::mainCamera(), &stopCam) << "the stop's camera, not the spare one that was on all along";
+    w.frame();
+    EXPECT_EQ(Camera::mainCamera(), &stopCam);
+    const Quat face = sign.rotation(), cam = stop.rotation();
+    EXPECT_NEAR(std::abs(face.w * cam.w + face.x * cam.x + face.y * cam.y + face.z * cam.z), 1.0f, 1e-4f)
+        << "the billboard faces the camera the scene is seen through";
+
+    stop.setActive(false);
+    follow.setActive(true);
+    w.frame();
+    EXPECT_EQ(Camera::mainCamera(), &followCam) << "the follow camera again after the stop";
 }
 
 }  // namespace

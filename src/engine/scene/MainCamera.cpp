@@ -33,42 +33,28 @@ bool walksBefore(const SceneObject& a, const SceneObject& b) {
     return siblingIndex(**ia) < siblingIndex(**ib);
 }
 
-// The first of the cameras that count in the walk's order; among cameras of
-// one object, the first added.
-Camera* firstInWalk(const std::vector<Camera*>& cameras, bool mainOnly) {
-    Camera* best = nullptr;
-    for (Camera* c : cameras) {
-        if (!c->enabled() || !c->object().activeInHierarchy() || (mainOnly && !c->main)) continue;
-        if (!best || (&c->object() != &best->object() && walksBefore(c->object(), best->object()))) best = c;
-    }
-    return best;
-}
-
-// One look a frame, however many objects ask: billboards ask every frame.
-struct Cached {
-    std::uint64_t engine = 0;
-    std::uint64_t frame = 0;
-    std::uint64_t generation = 0;
-    Camera* camera = nullptr;
-    bool valid = false;
-};
-Cached cache;
-
 }  // namespace
+
+Camera* Scene::viewCamera(std::uint64_t frame, bool fresh) {
+    if (!fresh && frame == viewFrame_ && (!view_ || (view_->enabled() && view_->object().activeInHierarchy())))
+        return view_;
+    // The scene's cameras are few: only the ones on screen are put in order.
+    activeCameras_.clear();
+    for (Camera* c : cameras_)
+        if (c->enabled() && c->object().activeInHierarchy()) activeCameras_.push_back(c);
+    // Cameras of one object keep the order they were added in.
+    std::stable_sort(activeCameras_.begin(), activeCameras_.end(),
+                     [](const Camera* a, const Camera* b) { return walksBefore(a->object(), b->object()); });
+    // The choice counts frames from 1.
+    view_ = cameraChoice_.choose(activeCameras_, frame + 1);
+    viewFrame_ = frame;
+    return view_;
+}
 
 Camera* Camera::mainCamera() {
     Engine* engine = Engine::current();
     Scene* scene = engine ? engine->scene() : nullptr;
-    if (!scene) return nullptr;
-    const std::uint64_t frame = engine->frameCount();
-    const std::uint64_t generation = engine->scenes().generation();
-    if (cache.valid && cache.engine == engine->serial() && cache.frame == frame && cache.generation == generation &&
-        cache.camera && cache.camera->enabled() && cache.camera->object().activeInHierarchy())
-        return cache.camera;
-    // The scene's cameras are few: only the ones on screen are put in order.
-    Camera* marked = firstInWalk(scene->cameras(), true);
-    cache = {engine->serial(), frame, generation, marked ? marked : firstInWalk(scene->cameras(), false), true};
-    return cache.camera;
+    return scene ? scene->viewCamera(engine->frameCount()) : nullptr;
 }
 
 }  // namespace vanride

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/EngineBackend.h"
+#include "engine/scene/CameraChoice.h"
 #include "engine/scene/MoverStep.h"
 #include "engine/scene/SequenceScheduler.h"
 #include "engine/scene/TriggerStep.h"
@@ -75,6 +76,10 @@ public:
     // Every camera component ever added, in the order added (active or not):
     // the main camera is looked for among these, not by walking the scene.
     const std::vector<Camera*>& cameras() const { return cameras_; }
+    // The camera the scene is seen through in engine frame `frame` (see
+    // CameraChoice), worked out once a frame; `fresh` works it out again,
+    // as the engine does before drawing, after the frame's scripts ran.
+    Camera* viewCamera(std::uint64_t frame, bool fresh = false);
 
 private:
     friend class SceneObject;
@@ -125,6 +130,10 @@ private:
     std::unordered_map<ChildKey, Named, ChildKeyHash> named_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Camera*> cameras_;
+    CameraChoice cameraChoice_;
+    std::vector<Camera*> activeCameras_;  // scratch of viewCamera
+    std::uint64_t viewFrame_ = ~std::uint64_t{0};  // none yet
+    Camera* view_ = nullptr;
     std::vector<Behaviour*> pendingStart_;   // woken, waiting for onStart
     std::vector<Behaviour*> deferredStart_;  // to the next frame's pass
     bool starting_ = false;

@@ -1,16 +1,17 @@
-#include "render/CameraChoice.h"
+#include "engine/scene/CameraChoice.h"
 
 #include "platform/Camera.h"
 
 namespace vanride {
 
-const Camera* CameraChoice::choose(const std::vector<const Camera*>& active, std::uint64_t frame) {
-    const Camera* best = nullptr;
+Camera* CameraChoice::choose(const std::vector<Camera*>& active, std::uint64_t frame) {
+    Camera* best = nullptr;
     std::uint64_t bestSince = 0;
-    for (const Camera* camera : active) {
+    for (Camera* camera : active) {
         State& state = since_[camera];
-        // Not seen in the frame before: switched on (again) now.
-        if (state.lastSeen + 1 != frame || state.since == 0) state.since = frame;
+        // Not seen in the frame before (nor already in this one): switched
+        // on (again) now.
+        if (state.since == 0 || state.lastSeen + 1 < frame) state.since = frame;
         state.lastSeen = frame;
         const bool better = !best || state.since > bestSince || (state.since == bestSince && camera->main && !best->main);
         if (better) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Camera.h"
-#include "render/CameraChoice.h"
+#include "engine/scene/CameraChoice.h"
 #include "support/TestWorld.h"
 
 namespace vanride {
@@ -18,7 +18,7 @@ protected:
         return c;
     }
     // One frame with these cameras active, in walk order.
-    const Camera* frame(std::vector<const Camera*> active) { return choice.choose(active, ++frames); }
+    Camera* frame(std::vector<Camera*> active) { return choice.choose(active, ++frames); }
 
     test::TestWorld w;
     CameraChoice choice;
