@@ -38,6 +38,13 @@ TEST(MainCameraOrder, AmongCamerasSwitchedOnTogetherTheFirstInTheSceneWinsNotThe
     b.setActive(true);
     w.frame();
     EXPECT_EQ(Camera::mainCamera(), &later);
+    // A parent's own camera comes before its children's.
+    Camera& own = b.add<Camera>();
+    b.setActive(false);
+    w.frame();
+    b.setActive(true);
+    w.frame();
+    EXPECT_EQ(Camera::mainCamera(), &own);
 }
 
 TEST(MainCameraOrder, AMarkedCameraWinsAmongThoseSwitchedOnTogether) {

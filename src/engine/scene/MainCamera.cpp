@@ -20,17 +20,24 @@ std::size_t siblingIndex(const SceneObject& o) {
     return static_cast<std::size_t>(std::find(roots.begin(), roots.end(), &o) - roots.begin());
 }
 
+std::size_t depth(const SceneObject& o) {
+    std::size_t d = 0;
+    for (const SceneObject* p = o.parent(); p; p = p->parent()) ++d;
+    return d;
+}
+
 // Whether `a` comes before `b` in a depth-first walk of the scene in the
-// order of the scene file (an object before its children).
+// order of the scene file (an object before its children). Asked every
+// frame, so it climbs the two chains without building them.
 bool walksBefore(const SceneObject& a, const SceneObject& b) {
-    std::vector<const SceneObject*> pa, pb;
-    for (const SceneObject* p = &a; p; p = p->parent()) pa.push_back(p);
-    for (const SceneObject* p = &b; p; p = p->parent()) pb.push_back(p);
-    auto ia = pa.rbegin(), ib = pb.rbegin();
-    while (ia != pa.rend() && ib != pb.rend() && *ia == *ib) ++ia, ++ib;
-    if (ia == pa.rend()) return ib != pb.rend();  // a is b or above it
-    if (ib == pb.rend()) return false;            // b is above a
-    return siblingIndex(**ia) < siblingIndex(**ib);
+    const SceneObject* x = &a;
+    const SceneObject* y = &b;
+    std::size_t dx = depth(a), dy = depth(b);
+    for (; dx > dy; --dx) x = x->parent();
+    for (; dy > dx; --dy) y = y->parent();
+    if (x == y) return depth(a) < depth(b);  // one holds the other: the holder first
+    while (x->parent() != y->parent()) x = x->parent(), y = y->parent();
+    return siblingIndex(*x) < siblingIndex(*y);
 }
 
 }  // namespace
