@@ -102,6 +102,8 @@ constexpr Row kRows[] = {
      "UI/BlackPanel"},
     {"GamePlay", "UI/WeatherOffer/ThunderPanel", Action::Press, "UI/WeatherOffer/ThunderPanel/NoThanksBtn", true,
      "UI/BlackPanel"},
+    // The intro hands over with the start-engine button.
+    {"GamePlay", "UI/Controls/Startenginbtn", Action::Press, "UI/Controls/Startenginbtn", false, {}, "FollowCamera"},
     // The controls are on screen from the start; the van is the player's
     // once the follow camera shows it (the intro's end, back from a stop).
     {"GamePlay", "UI/Controls", Action::Drive, {}, false, {}, "FollowCamera"},

@@ -18,6 +18,10 @@ public:
 
     VehicleController* activePlayerVehicle = nullptr;
     VehicleCamera* activeCamera = nullptr;
+
+    // The start-engine button's press: starts the player's van, if there is
+    // one and it is on the road.
+    void startPlayerEngine();
 };
 
 }  // namespace vanride

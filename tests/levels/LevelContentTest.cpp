@@ -15,6 +15,7 @@
 #include "levels/CarPlayer.h"
 #include "menu/MainMenu.h"
 #include "platform/AudioSource.h"
+#include "platform/Button.h"
 #include "platform/RigidBody.h"
 #include "platform/TextLabel.h"
 #include "platform/VehicleController.h"
@@ -83,6 +84,15 @@ TEST_P(LevelContentTest, PlaysFromTheIntroToTheCompletionPanel) {
     // The intro ends with the controls and the start button.
     ASSERT_GE(until([&] { return shown("UI/Controls/Startenginbtn"); }, 60), 0);
     ASSERT_TRUE(shown("FollowCamera"));
+    // Its press starts the van's engine and takes the button away.
+    auto* controller = van->get<VehicleController>();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_FALSE(controller->engineRunning);
+    Button* start = find("UI/Controls/Startenginbtn").get<Button>();
+    ASSERT_NE(start, nullptr);
+    start->click();
+    EXPECT_TRUE(controller->engineRunning);
+    EXPECT_FALSE(shown("UI/Controls/Startenginbtn"));
     auto& drag = van->get<RigidBody>()->drag;
 
     for (const Step& step : level.steps) {

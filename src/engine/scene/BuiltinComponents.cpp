@@ -113,6 +113,7 @@ void addBuiltinComponents(Catalog& catalog) {
     addBuiltin<VehicleRegistry>(catalog, "VehicleRegistry", [](Describe<VehicleRegistry>& d) {
         d.field("activePlayerVehicle", &VehicleRegistry::activePlayerVehicle);
         d.field("activeCamera", &VehicleRegistry::activeCamera);
+        d.handler("StartEngine", &VehicleRegistry::startPlayerEngine);
     });
     addBuiltin<PathFollower>(catalog, "PathFollower", [](Describe<PathFollower>& d) {
         d.field("path", &PathFollower::path);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/Engine.h"
+#include "platform/VehicleController.h"
 
 namespace vanride {
 
@@ -19,6 +20,10 @@ std::vector<VehicleRegistry*>& registries() {
 VehicleRegistry::VehicleRegistry() { registries().push_back(this); }
 
 VehicleRegistry::~VehicleRegistry() { std::erase(registries(), this); }
+
+void VehicleRegistry::startPlayerEngine() {
+    if (activePlayerVehicle && activePlayerVehicle->object().activeInHierarchy()) activePlayerVehicle->startEngine();
+}
 
 VehicleRegistry* VehicleRegistry::instance() {
     Engine* engine = Engine::current();
