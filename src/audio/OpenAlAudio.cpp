@@ -4,8 +4,13 @@
 #include <AL/alc.h>
 #include <AL/alext.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "audio/ClipDecoder.h"
 #include "engine/scene/Scene.h"
@@ -22,24 +27,61 @@ namespace vanride {
 namespace {
 ALCdevice* dev(void* p) { return static_cast<ALCdevice*>(p); }
 ALCcontext* ctx(void* p) { return static_cast<ALCcontext*>(p); }
+
+// Standard error sent to /dev/null while it lives. The sound system's
+// libraries print several lines of their own when a machine has no sound
+// card (ALSA's "cannot find card '0'" and the like); the game says it in
+// one line instead. Left alone when the player asked OpenAL for its log.
+class QuietStderr {
+public:
+    QuietStderr() {
+        if (std::getenv("ALSOFT_LOGLEVEL") && std::string_view(std::getenv("ALSOFT_LOGLEVEL")) != "0") return;
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        if (saved_ < 0) return;
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (null < 0 || ::dup2(null, STDERR_FILENO) < 0) {
+            if (null >= 0) ::close(null);
+            ::close(saved_);
+            saved_ = -1;
+            return;
+        }
+        ::close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 }  // namespace
 
 OpenAlAudio::OpenAlAudio(Options options)
     : options_(std::move(options)), humClip_(std::make_unique<AudioClip>(AudioClip{"EngineHum", options_.engineHumFile, 1})) {
     // The library's own chatter would crowd out our one line about the device.
     ::setenv("ALSOFT_LOGLEVEL", "0", 0);
-    if (options_.output == Output::Loopback) {
-        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-        renderSamples_ = alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
-        if (open && renderSamples_) device_ = open(nullptr);
-        if (device_) {
-            const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                    ALC_FREQUENCY, options_.loopbackRate, 0};
-            context_ = alcCreateContext(dev(device_), attrs);
+    {
+        const QuietStderr quiet;
+        if (options_.output == Output::Loopback) {
+            auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+                alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+            renderSamples_ = alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
+            if (open && renderSamples_) device_ = open(nullptr);
+            if (device_) {
+                const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+                                        ALC_FREQUENCY, options_.loopbackRate, 0};
+                context_ = alcCreateContext(dev(device_), attrs);
+            }
+        } else {
+            device_ = alcOpenDevice(options_.deviceName.empty() ? nullptr : options_.deviceName.c_str());
+            if (device_) context_ = alcCreateContext(dev(device_), nullptr);
         }
-    } else {
-        device_ = alcOpenDevice(options_.deviceName.empty() ? nullptr : options_.deviceName.c_str());
-        if (device_) context_ = alcCreateContext(dev(device_), nullptr);
     }
     if (!context_ || !alcMakeContextCurrent(ctx(context_))) {
         if (context_) alcDestroyContext(ctx(context_));

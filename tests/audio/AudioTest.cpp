@@ -232,6 +232,19 @@ TEST_F(AudioTest, EngineHumFollowsTheEngineAndTheSpeed) {
     EXPECT_FALSE(loud(hear(0.3)));
 }
 
+TEST_F(AudioTest, OpeningTheDefaultDeviceLeavesNoLibraryChatterOnStandardError) {
+    // On a machine without a sound card the sound libraries print lines of
+    // their own while the device is looked for; with a card nothing prints.
+    ::testing::internal::CaptureStderr();
+    start(OpenAlAudio::Output::Device);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find("ALSA"), std::string::npos) << err;
+    EXPECT_EQ(err.find("AL lib"), std::string::npos) << err;
+    if (!audio->hasDevice()) {
+        EXPECT_EQ(w->log().matching("Audio: no sound device; the game runs silent").size(), 1u);
+    }
+}
+
 TEST_F(AudioTest, WithoutADeviceOneLineAndTheGameRunsOn) {
     start(OpenAlAudio::Output::Device, "no such sound device");
     EXPECT_FALSE(audio->hasDevice());
