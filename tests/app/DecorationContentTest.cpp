@@ -88,9 +88,9 @@ TEST_F(DecorationContentTest, DecorationMovesAndTheInstructionTypesItself) {
     ASSERT_NE(river, nullptr);
     ASSERT_NE(board, nullptr);
     const Material* sharedWater = w.scene().material("DecorWater");
-    auto* instruction = find("UI/Instruction_Bg").get<TextLabel>();
+    auto* instruction = find("UI/Controls/Instruction_Bg").get<TextLabel>();
     ASSERT_NE(instruction, nullptr);
-    auto* typer = find("UI/Instruction_Bg").get<autoType>();
+    auto* typer = find("UI/Controls/Instruction_Bg").get<autoType>();
     ASSERT_NE(typer, nullptr);
     const std::string whole = typer->word;
     ASSERT_GT(whole.size(), 10u);

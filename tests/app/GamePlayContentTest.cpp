@@ -255,7 +255,7 @@ TEST_F(GamePlayContentTest, EachSkipButtonCutsItsIntroToASecond) {
         press(row.button);
         EXPECT_FALSE(shown(row.button));
         EXPECT_TRUE(shown("UI/BlackPanel20s"));
-        EXPECT_FALSE(shown("UI/Instruction_Bg"));
+        EXPECT_FALSE(shown("UI/Controls/Instruction_Bg"));
 
         const double pressed = w.time();
         w.runUntil(pressed + 1 - kEarly);

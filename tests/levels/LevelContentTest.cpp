@@ -102,6 +102,7 @@ TEST_P(LevelContentTest, PlaysFromTheIntroToTheCompletionPanel) {
             case Kind::Stop:
             case Kind::Cutscene: {
                 EXPECT_FALSE(shown("UI/Controls"));
+                EXPECT_FALSE(shown("UI/Controls/Instruction_Bg")) << "the key hints go with the controls";
                 EXPECT_FLOAT_EQ(drag, 4);
                 const double back = until([&] { return shown("UI/Controls"); }, 60);
                 EXPECT_GE(back, step.seconds - 1e-6);
