@@ -25,6 +25,10 @@ MATERIALS = [
     ("Scenery.Leaves", [0.22, 0.45, 0.2, 1]),
     ("Scenery.Glass", [0.15, 0.2, 0.28, 1]),
     ("Scenery.Tyre", [0.08, 0.08, 0.09, 1]),
+    ("Scenery.Bumper", [0.16, 0.16, 0.18, 1]),
+    ("Scenery.HeadLamp", [1.0, 0.97, 0.85, 1], 0.6),
+    ("Scenery.TailLamp", [0.75, 0.06, 0.05, 1], 0.5),
+    ("Scenery.Indicator", [1.0, 0.62, 0.05, 1], 1.0),
     ("Scenery.Showroom", [0.3, 0.32, 0.38, 1]),
     ("Scenery.ShowroomFloor", [0.55, 0.56, 0.6, 1]),
     ("Scenery.Van0", [0.97, 0.8, 0.15, 1]),
@@ -48,14 +52,21 @@ def obj(name, mesh, size, material, position, rotation=None, shadows=False, chil
 
 
 def van_parts():
-    """Windows and wheels, placed around the body's centre (a 2.1 x 1.8 x 5.2
-    box 1.15 m above the rig's origin, which rides 0.5 m above the road)."""
+    """Windows, lamps, bumpers and wheels, placed around the body's centre (a
+    2.1 x 1.8 x 5.2 box 1.15 m above the rig's origin, which rides 0.5 m above
+    the road; its front faces +z). The indicator lamps belong to the rig,
+    which blinks them, and sit just above the tail lamps."""
     wheels = [obj("Wheel", "cylinder", [0.8, 0.32, 0.8], "Scenery.Tyre", [sx * 1.02, -1.25, sz * 1.7], [0, 0, 90])
               for sx in (-1, 1) for sz in (-1, 1)]
+    lamps = [obj("HeadLamp", "box", [0.36, 0.2, 0.04], "Scenery.HeadLamp", [sx * 0.72, -0.35, 2.615]) for sx in (-1, 1)]
+    lamps += [obj("TailLamp", "box", [0.24, 0.34, 0.04], "Scenery.TailLamp", [sx * 0.8, -0.32, -2.615]) for sx in (-1, 1)]
     return [
         obj("Windows", "box", [2.14, 0.62, 3.4], "Scenery.Glass", [0, 0.45, 0.2]),
         obj("Windscreen", "box", [1.9, 0.75, 0.06], "Scenery.Glass", [0, 0.4, 2.6]),
-    ] + wheels
+        obj("RearWindow", "box", [1.7, 0.55, 0.04], "Scenery.Glass", [0, 0.42, -2.615]),
+        obj("FrontBumper", "box", [2.14, 0.22, 0.2], "Scenery.Bumper", [0, -0.8, 2.64]),
+        obj("RearBumper", "box", [2.14, 0.22, 0.2], "Scenery.Bumper", [0, -0.8, -2.64]),
+    ] + lamps + wheels
 
 
 def write(path, comment, doc):
@@ -66,7 +77,9 @@ def write(path, comment, doc):
 
 
 def main():
-    materials = [{"name": n, "color": c} for n, c in MATERIALS]
+    # A third value makes a lamp: that much of its colour glows unlit.
+    materials = [dict({"name": m[0], "color": m[1]}, **({"floats": {"emission": m[2]}} if len(m) > 2 else {}))
+                 for m in MATERIALS]
     world = [obj("Ground", "plane", [6000, 1, 6000], "Scenery.Grass", [1000, 0, 1000])]
     write("content/gameplay/Scenery.json", "The ground, and the colours of the scenery.",
           {"assets": {"materials": materials}, "objects": [{"name": "Scenery", "children": world}]})

@@ -134,7 +134,8 @@ void IrrScene::setSurface(Node node, std::uint32_t slot, const Surface& s) {
     mat.ColorMaterial = video::ECM_NONE;
     mat.DiffuseColor = c;
     mat.AmbientColor = c;
-    mat.EmissiveColor = video::SColor(255, 0, 0, 0);
+    const float glow = std::clamp(s.emission, 0.0f, 1.0f);
+    mat.EmissiveColor = toColor({s.color.r * glow, s.color.g * glow, s.color.b * glow, 1});
     mat.SpecularColor = video::SColor(255, 0, 0, 0);
     mat.NormalizeNormals = true;
     mat.FogEnable = s.fog;

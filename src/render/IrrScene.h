@@ -69,6 +69,7 @@ public:
         IrrRgba color;
         irr::video::ITexture* texture = nullptr;
         float offsetU = 0, offsetV = 0;
+        float emission = 0;  // 0..1 of its own colour it gives off unlit: a lamp
         bool fog = true;
     };
     void setSurface(Node node, std::uint32_t slot, const Surface& surface);

@@ -236,6 +236,7 @@ struct Window::Impl {
             if (src) {
                 if (auto f = src->floats.find("offsetU"); f != src->floats.end()) surface.offsetU = f->second;
                 if (auto f = src->floats.find("offsetV"); f != src->floats.end()) surface.offsetV = f->second;
+                if (auto f = src->floats.find("emission"); f != src->floats.end()) surface.emission = f->second;
                 surface.texture = textureFor(src->texture);
             }
             // The renderer's own property block for this slot wins over the shared material.

@@ -18,7 +18,10 @@
 #include "engine/services/SimulatedAdService.h"
 #include "menu/MainMenu.h"
 #include "platform/Button.h"
+#include "platform/Camera.h"
 #include "platform/Image.h"
+#include "platform/Light.h"
+#include "platform/MeshRenderer.h"
 #include "platform/TextLabel.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
@@ -346,6 +349,57 @@ TEST(WindowScreens, ARemovedObjectsMeshLeavesTheWindowAndANewSceneStartsAfresh) 
     w.run(0.1);
     EXPECT_LT(w.window->meshNodes(), 60u);  // only the menu's
     EXPECT_GT(w.window->meshNodes(), 0u);
+}
+
+TEST(WindowScreens, ALampGlowsOnTheSideAwayFromTheLight) {
+    InWindow w;
+    w.open("GamePlay", 0);
+    w.run(0.1);
+    Scene& scene = w.world.scene();
+    Vec3 travel{0, -1, 0};  // the way the level's sunlight goes
+    for (SceneObject* root : scene.roots())
+        if (Light* l = root->getInChildren<Light>()) {
+            travel = l->object().rotation().rotate({0, 0, 1});
+            break;
+        }
+    // A camera high above the level looks back against the light at a box
+    // whose near face is in the shade; switched on last, it is the one drawn.
+    const Vec3 centre{0, 300, 0};
+    const Vec3 look = travel * -1.0f;
+    const float yaw = std::atan2(look.x, look.z) * 57.2957795f;
+    const float pitch = std::atan2(-look.y, std::hypot(look.x, look.z)) * 57.2957795f;
+    const Quat facing = Quat::euler(pitch, yaw, 0);
+    SceneObject& eye = w.world.object("TestEye");
+    eye.add<Camera>();
+    eye.setPosition(centre + travel * 12.0f);
+    eye.setRotation(facing);
+    Material lamp;
+    lamp.name = "Test.Lamp";
+    lamp.color = {1, 0.62f, 0.05f, 1};
+    lamp.floats["emission"] = 1;
+    Material paint = lamp;
+    paint.name = "Test.Paint";
+    paint.floats.clear();
+    const Material& glowing = scene.addMaterial(lamp);
+    const Material& plain = scene.addMaterial(paint);
+    SceneObject& box = w.world.object("TestBox");
+    box.setPosition(centre);
+    box.setRotation(facing);
+    auto& mesh = box.add<MeshRenderer>();
+    mesh.mesh = "box";
+    mesh.size = {4, 4, 4};
+    mesh.materials = {&plain};
+    w.run(0.1);
+    const std::uint32_t shaded = w.capture("lamp-off").at(640, 360);
+    mesh.materials = {&glowing};
+    w.run(0.1);
+    const std::uint32_t lit = w.capture("lamp-on").at(640, 360);
+    // Its own colour at least, on top of what the ambient light gives, and
+    // still amber.
+    EXPECT_GE(red(lit), 235) << std::hex << lit;
+    EXPECT_GE(green(lit), 140) << std::hex << lit;
+    EXPECT_GT(green(lit), blue(lit) + 100) << std::hex << lit;
+    EXPECT_GT(red(lit) - red(shaded), 60) << std::hex << lit << " against " << shaded;
 }
 
 TEST(WindowScreens, TheMouseHoldsTheAcceleratorAndTheKeysSteer) {
