@@ -26,6 +26,7 @@ MATERIALS = [
     ("Scenery.Glass", [0.15, 0.2, 0.28, 1]),
     ("Scenery.Tyre", [0.08, 0.08, 0.09, 1]),
     ("Scenery.Bumper", [0.16, 0.16, 0.18, 1]),
+    ("Scenery.Door", [0.78, 0.8, 0.83, 1]),
     ("Scenery.HeadLamp", [1.0, 0.97, 0.85, 1], 0.6),
     ("Scenery.TailLamp", [0.75, 0.06, 0.05, 1], 0.5),
     ("Scenery.Indicator", [1.0, 0.62, 0.05, 1], 1.0),

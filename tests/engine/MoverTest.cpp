@@ -12,6 +12,7 @@
 #include "engine/content/SceneLoader.h"
 #include "engine/scene/BuiltinComponents.h"
 #include "engine/scene/Scene.h"
+#include "platform/Animator.h"
 #include "platform/Behaviour.h"
 #include "platform/PathFollower.h"
 #include "platform/RouteMover.h"
@@ -329,6 +330,68 @@ TEST(RouteMoverContent, AScenesRouteMoverTakesItsLoop) {
               std::vector<std::string>{});
     EXPECT_TRUE(scene.find("Cow")->get<RouteMover>()->loop);
     EXPECT_FALSE(scene.find("Dog")->get<RouteMover>()->loop);
+}
+
+// A van's door: its animator's "Open" slides it back along the van.
+class Poses : public ::testing::Test {
+protected:
+    Poses() {
+        door.setLocalPosition({1, 0, 0});
+        animator.poses = {AnimatorPose{"Open", {1, 0, -1}, {0, 90, 0}}};
+        animator.poseSeconds = 0.5;
+    }
+    TestWorld w;
+    SceneObject& van = w.object("Van");
+    SceneObject& door = w.object("Door", &van);
+    Animator& animator = door.add<Animator>();
+};
+
+TEST_F(Poses, ABoolEasesTheObjectIntoItsPoseOverThePoseTimeAndBackWhenItEnds) {
+    w.runFor(0.2);
+    expectAt(door.localPosition(), {1, 0, 0});
+    animator.setBool("Open", true);
+    const double from = w.time();
+    const double there = timeWhen(w, [&] { return door.localPosition().z <= -1 + 1e-4f; }, 2);
+    EXPECT_NEAR(there - from, 0.5, kFrame + 1e-6);
+    expectAt(door.localPosition(), {1, 0, -1});
+    expectAt(door.localRotation().rotate({0, 0, 1}), {1, 0, 0});
+    w.runFor(1);
+    expectAt(door.localPosition(), {1, 0, -1});
+
+    // Half way back it is half way there: the ease is even about the middle.
+    animator.setBool("Open", false);
+    w.runFor(0.25);
+    EXPECT_NEAR(door.localPosition().z, -0.5f, 0.08f);
+    w.runFor(0.3);
+    expectAt(door.localPosition(), {1, 0, 0});
+    expectAt(door.localRotation().rotate({0, 0, 1}), {0, 0, 1});
+}
+
+TEST_F(Poses, AtRestTheObjectIsTheScriptsAndAHiddenOneWaits) {
+    w.frame();
+    door.setLocalPosition({5, 0, 0});  // placed by a script
+    w.runFor(1);
+    expectAt(door.localPosition(), {5, 0, 0});
+
+    van.setActive(false);
+    animator.setBool("Open", true);
+    w.runFor(1);
+    expectAt(door.localPosition(), {5, 0, 0});
+    van.setActive(true);
+    w.runFor(1);
+    expectAt(door.localPosition(), {1, 0, -1});
+}
+
+TEST(PoseContent, APoseNeedsItsBoolAndTheTimeMustBePositive) {
+    ClassRegistry registry;
+    addBuiltinComponents(registry);
+    Scene scene("T", 0);
+    EXPECT_EQ(SceneLoader(registry).loadText(R"({"objects": [
+                  {"name": "Door", "components": [{"type": "Animator", "fields": {
+                     "poses": [{"when": "Open", "position": [0, 0, -1]}, {"position": [1, 0, 0]}], "poseSeconds": 0}}]}]})",
+                                             "content/T.json", scene),
+              (std::vector<std::string>{"content/T.json: Door: Animator.poseSeconds: 0 is not a time; use more than 0",
+                                        "content/T.json: Door: Animator.poses[1].when: a pose needs the bool it follows"}));
 }
 
 }  // namespace

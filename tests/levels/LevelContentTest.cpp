@@ -3,6 +3,7 @@
 // in the level's order, as a player would.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -104,7 +105,19 @@ TEST_P(LevelContentTest, PlaysFromTheIntroToTheCompletionPanel) {
                 EXPECT_FALSE(shown("UI/Controls"));
                 EXPECT_FALSE(shown("UI/Controls/Instruction_Bg")) << "the key hints go with the controls";
                 EXPECT_FLOAT_EQ(drag, 4);
-                const double back = until([&] { return shown("UI/Controls"); }, 60);
+                // The van's (first) door slides open and shut again meanwhile.
+                const SceneObject* door = find(std::string(level.van) + "/Doors").child(0);
+                float opened = 0;
+                const double back = until(
+                    [&] {
+                        opened = std::min(opened, door->localPosition().z);
+                        return shown("UI/Controls");
+                    },
+                    60);
+                if (step.kind == Kind::Stop && step.opensDoor) {
+                    EXPECT_LT(opened, -1.0f) << "the door opens at the stop";
+                }
+                EXPECT_NEAR(door->localPosition().z, 0, 1e-3f) << "and is shut when the van drives on";
                 EXPECT_GE(back, step.seconds - 1e-6);
                 EXPECT_LT(back, step.seconds + 3 * kFrame);
                 EXPECT_FLOAT_EQ(drag, 0.05f);

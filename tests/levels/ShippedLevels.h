@@ -20,6 +20,7 @@ struct Step {
     Kind kind;
     double seconds = 0;
     const char* placedAt = nullptr;  // the stop's placement point, below the level root
+    bool opensDoor = true;           // a stop that opens the van's door (not a back-door pick-up)
 };
 struct Level {
     const char* name;
@@ -55,7 +56,7 @@ inline const std::vector<Level> kLevels = {
      {{"ParkingpointL1", Kind::Stop, 31, "Placements/P0"},
       {"CheckPointsL1/Checkpoint1", Kind::Zone},
       {"CheckPointsL1/L1SpeedUp", Kind::Zone},
-      {"CheckPointsL1/PickP2L1", Kind::Stop, 12.5, "Placements/P1"},
+      {"CheckPointsL1/PickP2L1", Kind::Stop, 12.5, "Placements/P1", false},
       {"CheckPointsL1/L1SpeedLow", Kind::Zone},
       {"CheckPointsL1/ShakaLaka", Kind::Zone},
       {"CheckPointsL1/ZooActive", Kind::Zone}},

@@ -59,7 +59,15 @@ void addBuiltinComponents(Catalog& catalog) {
         d.handler("Pause", &AudioSource::pause);
         d.handler("Stop", &AudioSource::stop);
     });
-    addBuiltin<Animator>(catalog, "Animator", [](Describe<Animator>&) {});
+    addBuiltin<Animator>(catalog, "Animator", [](Describe<Animator>& d) {
+        d.field("poses", &Animator::poses);
+        d.field("poseSeconds", &Animator::poseSeconds);
+        d.check([](const Animator& a, ContentReport& r) {
+            if (!(a.poseSeconds > 0)) r.fault("poseSeconds", fmt::format("{} is not a time; use more than 0", a.poseSeconds));
+            for (std::size_t i = 0; i < a.poses.size(); ++i)
+                if (a.poses[i].when.empty()) r.fault(fmt::format("poses[{}].when", i), "a pose needs the bool it follows");
+        });
+    });
     addBuiltin<ClipAnimation>(catalog, "ClipAnimation", [](Describe<ClipAnimation>& d) {
         d.field("clip", &ClipAnimation::clip);
         d.handler("Play", &ClipAnimation::play);

@@ -1,8 +1,10 @@
 #include "engine/scene/MoverStep.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
+#include "platform/Animator.h"
 #include "platform/Cutscene.h"
 #include "platform/PathFollower.h"
 #include "platform/RouteMover.h"
@@ -84,6 +86,8 @@ void MoverStep::componentAdded(Component& component) {
         cameras_.push_back(c);
     else if (auto* t = dynamic_cast<Cutscene*>(&component))
         cutscenes_.push_back(t);
+    else if (auto* a = dynamic_cast<Animator*>(&component))
+        animators_.push_back(a);  // the scene file's poses come after it is added
 }
 
 void MoverStep::componentActivated(Component& component) {
@@ -163,6 +167,40 @@ void MoverStep::fixedStep(double stepSeconds) {
 }
 
 void MoverStep::lateStep(double gameTime, double frameSeconds) {
+    for (Animator* a : animators_) {
+        if (a->poses.empty() || !a->enabled() || !a->object().activeInHierarchy()) continue;
+        SceneObject& o = a->object();
+        if (!a->rested_) {
+            a->rested_ = true;
+            a->restPosition_ = o.localPosition();
+            a->restRotation_ = o.localRotation();
+            a->weights_.assign(a->poses.size(), 0.0f);
+        }
+        const float rate = static_cast<float>(frameSeconds / std::max(1e-3, a->poseSeconds));
+        bool posed = false, moved = false;
+        for (std::size_t i = 0; i < a->poses.size(); ++i) {
+            float& w = a->weights_[i];
+            const float want = a->getBool(a->poses[i].when) ? 1.0f : 0.0f;
+            const float was = w;
+            w = want > w ? std::min(want, w + rate) : std::max(want, w - rate);
+            moved = moved || w != was;
+            posed = posed || w > 0;
+        }
+        // At rest and staying there, the object is left to the scripts.
+        if (!moved && !posed) continue;
+        Vec3 position = a->restPosition_;
+        Quat rotation = a->restRotation_;
+        for (std::size_t i = 0; i < a->poses.size(); ++i) {
+            const float w = a->weights_[i];
+            if (w <= 0) continue;
+            const float eased = w * w * (3 - 2 * w);
+            const AnimatorPose& pose = a->poses[i];
+            position = lerp(position, pose.position, eased);
+            rotation = slerp(rotation, Quat::euler(pose.rotation.x, pose.rotation.y, pose.rotation.z), eased);
+        }
+        o.setLocalPosition(position);
+        o.setLocalRotation(rotation);
+    }
     for (Cutscene* t : cutscenes_) {
         if (!t->enabled() || !t->object().activeInHierarchy()) {
             t->playing_ = false;

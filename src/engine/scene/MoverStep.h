@@ -4,6 +4,7 @@
 
 namespace vanride {
 
+class Animator;
 class Component;
 class Cutscene;
 struct CutsceneTrack;
@@ -23,8 +24,9 @@ class VehicleCamera;
 // turns its object about the up axis to face the way it goes. It moves only
 // while its object is active in the scene and the component enabled.
 //
-// After the behaviours' late update of every frame it plays the cutscenes
-// that are shown (Cutscene.h), then places the follow cameras behind their
+// After the behaviours' late update of every frame it eases the animated
+// objects into the poses their animators' bools ask for (Animator.h), plays
+// the cutscenes that are shown (Cutscene.h), then places the follow cameras behind their
 // vans (VehicleCamera.h), so the view follows where the frame left the van,
 // interpolated or placed by a script.
 class MoverStep {
@@ -55,6 +57,7 @@ private:
     std::vector<RouteMover*> routes_;
     std::vector<VehicleCamera*> cameras_;
     std::vector<Cutscene*> cutscenes_;
+    std::vector<Animator*> animators_;
 };
 
 }  // namespace vanride
