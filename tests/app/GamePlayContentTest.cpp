@@ -374,8 +374,19 @@ TEST_F(GamePlayContentTest, CabinButtonsWorkTheVansEquipment) {
         for (const char* side : {"BL", "BR"})
             EXPECT_FALSE(find("Vans/Player" + std::to_string(r) + "/Indicators/" + side)->activeSelf()) << r << side;
 
+    // The shown van's wiper sweeps its windscreen until it is switched off.
+    SceneObject* shownWiper = nullptr;
+    for (int r = 1; r <= 4 && !shownWiper; ++r)
+        if (SceneObject* o = find("Vans/Player" + std::to_string(r) + "/Wiper"); o && o->activeInHierarchy()) shownWiper = o;
+    ASSERT_NE(shownWiper, nullptr);
+    const Vec3 parked = shownWiper->localRotation().rotate({0, 1, 0});
     press("UI/Controls/WiperOnBtn");
+    w.runFor(0.6);
+    EXPECT_GT((shownWiper->localRotation().rotate({0, 1, 0}) - parked).length(), 0.5f) << "the blade is across";
     press("UI/Controls/WiperOffBtn");
+    w.runFor(1.3);
+    EXPECT_FALSE(shownWiper->get<Animator>()->swinging(0));
+    EXPECT_LT((shownWiper->localRotation().rotate({0, 1, 0}) - parked).length(), 0.02f) << "parked again";
     for (int r = 1; r <= 4; ++r) {
         auto* wiper = component<Animator>("Vans/Player" + std::to_string(r) + "/Wiper");
         ASSERT_NE(wiper, nullptr);

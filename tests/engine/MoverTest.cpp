@@ -382,16 +382,50 @@ TEST_F(Poses, AtRestTheObjectIsTheScriptsAndAHiddenOneWaits) {
     expectAt(door.localPosition(), {1, 0, -1});
 }
 
+// A wiper: "W1" sets it swinging across the windscreen, "W2" parks it.
+TEST(Swings, ATriggerStartsTheSwingAndTheOtherParksItAfterItsLastSweep) {
+    TestWorld w;
+    SceneObject& wiper = w.object("Wiper");
+    wiper.setLocalRotation(Quat::euler(0, 0, 80));
+    auto& animator = wiper.add<Animator>();
+    animator.swings = {AnimatorSwing{"W1", "W2", {0, 0, -20}, 1.0}};
+    const Vec3 parked = Quat::euler(0, 0, 80).rotate({0, 1, 0});
+    const Vec3 across = Quat::euler(0, 0, -20).rotate({0, 1, 0});
+    auto blade = [&] { return wiper.localRotation().rotate({0, 1, 0}); };
+
+    w.runFor(0.5);
+    expectAt(blade(), parked);
+    animator.setTrigger("W1");
+    w.runFor(0.5);
+    expectAt(blade(), across, 0.01f);
+    w.runFor(0.5);
+    expectAt(blade(), parked, 0.01f);
+    w.runFor(0.75);  // a quarter past the top of the next sweep
+    EXPECT_GT((blade() - parked).length(), 0.3f);
+    animator.setTrigger("W2");
+    w.frame();
+    EXPECT_TRUE(animator.swinging(0)) << "it finishes its sweep";
+    w.runFor(0.3);
+    EXPECT_FALSE(animator.swinging(0));
+    expectAt(blade(), parked, 0.02f);
+    w.runFor(2);
+    expectAt(blade(), parked, 0.02f);
+}
+
 TEST(PoseContent, APoseNeedsItsBoolAndTheTimeMustBePositive) {
     ClassRegistry registry;
     addBuiltinComponents(registry);
     Scene scene("T", 0);
     EXPECT_EQ(SceneLoader(registry).loadText(R"({"objects": [
                   {"name": "Door", "components": [{"type": "Animator", "fields": {
-                     "poses": [{"when": "Open", "position": [0, 0, -1]}, {"position": [1, 0, 0]}], "poseSeconds": 0}}]}]})",
+                     "poses": [{"when": "Open", "position": [0, 0, -1]}, {"position": [1, 0, 0]}], "poseSeconds": 0}}]},
+                  {"name": "Wiper", "components": [{"type": "Animator", "fields": {
+                     "swings": [{"from": "W1", "rotation": [0, 0, 90], "period": -1}]}}]}]})",
                                              "content/T.json", scene),
               (std::vector<std::string>{"content/T.json: Door: Animator.poseSeconds: 0 is not a time; use more than 0",
-                                        "content/T.json: Door: Animator.poses[1].when: a pose needs the bool it follows"}));
+                                        "content/T.json: Door: Animator.poses[1].when: a pose needs the bool it follows",
+                                        "content/T.json: Wiper: Animator.swings[0]: a swing needs the triggers it runs from and until",
+                                        "content/T.json: Wiper: Animator.swings[0].period: -1 is not a time; use more than 0"}));
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "engine/services/SimulatedAdService.h"
 #include "menu/MainMenu.h"
 #include "platform/Button.h"
+#include "platform/Animator.h"
 #include "platform/Camera.h"
 #include "platform/Image.h"
 #include "platform/Light.h"
@@ -400,6 +401,40 @@ TEST(WindowScreens, ALampGlowsOnTheSideAwayFromTheLight) {
     EXPECT_GE(green(lit), 140) << std::hex << lit;
     EXPECT_GT(green(lit), blue(lit) + 100) << std::hex << lit;
     EXPECT_GT(red(lit) - red(shaded), 60) << std::hex << lit << " against " << shaded;
+}
+
+TEST(WindowScreens, TheWiperIsSeenSweepingTheWindscreen) {
+    InWindow w;
+    w.open("GamePlay", 0);
+    w.run(0.2);
+    ASSERT_NE(VehicleRegistry::instance(), nullptr);
+    VehicleController* van = VehicleRegistry::instance()->activePlayerVehicle;
+    ASSERT_NE(van, nullptr);
+    SceneObject& rig = van->object();
+    SceneObject* wiper = w.world.scene().find(rig.path() + "/Wiper");
+    ASSERT_NE(wiper, nullptr);
+    // A camera in front of the van, looking back at its windscreen; switched
+    // on last, it is the one drawn.
+    const Quat q = rig.rotation();
+    SceneObject& eye = w.world.object("TestEye");
+    eye.add<Camera>();
+    eye.setPosition(rig.position() + q.rotate({0, 1.5f, 7}));
+    eye.setRotation(q * Quat::euler(0, 180, 0));
+    w.run(0.1);
+    const Picture parked = w.capture("wiper-parked");
+    wiper->get<Animator>()->setTrigger("W1");
+    w.run(0.55);
+    const Picture across = w.capture("wiper-across");
+    // The blade crosses the middle of the windscreen, in the middle of the picture.
+    const Rect windscreen{540, 260, 200, 140};
+    int differ = 0;
+    for (int y = static_cast<int>(windscreen.y); y < static_cast<int>(windscreen.y + windscreen.h); ++y)
+        for (int x = static_cast<int>(windscreen.x); x < static_cast<int>(windscreen.x + windscreen.w); ++x) {
+            const auto a = parked.at(x, y), b = across.at(x, y);
+            if (std::abs(red(a) - red(b)) + std::abs(green(a) - green(b)) + std::abs(blue(a) - blue(b)) > 40) ++differ;
+        }
+    EXPECT_GT(differ, 150) << "pixels changed where the blade sweeps";
+    EXPECT_LT(changed(parked, across), 0.05) << "and little else";
 }
 
 TEST(WindowScreens, TheMouseHoldsTheAcceleratorAndTheKeysSteer) {

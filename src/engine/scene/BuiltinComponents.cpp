@@ -62,7 +62,15 @@ void addBuiltinComponents(Catalog& catalog) {
     addBuiltin<Animator>(catalog, "Animator", [](Describe<Animator>& d) {
         d.field("poses", &Animator::poses);
         d.field("poseSeconds", &Animator::poseSeconds);
+        d.field("swings", &Animator::swings);
         d.check([](const Animator& a, ContentReport& r) {
+            for (std::size_t i = 0; i < a.swings.size(); ++i) {
+                const AnimatorSwing& s = a.swings[i];
+                if (s.from.empty() || s.until.empty())
+                    r.fault(fmt::format("swings[{}]", i), "a swing needs the triggers it runs from and until");
+                if (!(s.period > 0))
+                    r.fault(fmt::format("swings[{}].period", i), fmt::format("{} is not a time; use more than 0", s.period));
+            }
             if (!(a.poseSeconds > 0)) r.fault("poseSeconds", fmt::format("{} is not a time; use more than 0", a.poseSeconds));
             for (std::size_t i = 0; i < a.poses.size(); ++i)
                 if (a.poses[i].when.empty()) r.fault(fmt::format("poses[{}].when", i), "a pose needs the bool it follows");

@@ -166,41 +166,73 @@ void MoverStep::fixedStep(double stepSeconds) {
     }
 }
 
-void MoverStep::lateStep(double gameTime, double frameSeconds) {
-    for (Animator* a : animators_) {
-        if (a->poses.empty() || !a->enabled() || !a->object().activeInHierarchy()) continue;
-        SceneObject& o = a->object();
-        if (!a->rested_) {
-            a->rested_ = true;
-            a->restPosition_ = o.localPosition();
-            a->restRotation_ = o.localRotation();
-            a->weights_.assign(a->poses.size(), 0.0f);
-        }
-        const float rate = static_cast<float>(frameSeconds / std::max(1e-3, a->poseSeconds));
-        bool posed = false, moved = false;
-        for (std::size_t i = 0; i < a->poses.size(); ++i) {
-            float& w = a->weights_[i];
-            const float want = a->getBool(a->poses[i].when) ? 1.0f : 0.0f;
-            const float was = w;
-            w = want > w ? std::min(want, w + rate) : std::max(want, w - rate);
-            moved = moved || w != was;
-            posed = posed || w > 0;
-        }
-        // At rest and staying there, the object is left to the scripts.
-        if (!moved && !posed) continue;
-        Vec3 position = a->restPosition_;
-        Quat rotation = a->restRotation_;
-        for (std::size_t i = 0; i < a->poses.size(); ++i) {
-            const float w = a->weights_[i];
-            if (w <= 0) continue;
-            const float eased = w * w * (3 - 2 * w);
-            const AnimatorPose& pose = a->poses[i];
-            position = lerp(position, pose.position, eased);
-            rotation = slerp(rotation, Quat::euler(pose.rotation.x, pose.rotation.y, pose.rotation.z), eased);
-        }
-        o.setLocalPosition(position);
-        o.setLocalRotation(rotation);
+void MoverStep::animate(Animator& a, double frameSeconds) {
+    if ((a.poses.empty() && a.swings.empty()) || !a.enabled() || !a.object().activeInHierarchy()) return;
+    SceneObject& o = a.object();
+    if (!a.rested_) {
+        a.rested_ = true;
+        a.restPosition_ = o.localPosition();
+        a.restRotation_ = o.localRotation();
+        a.weights_.assign(a.poses.size(), 0.0f);
+        a.swingStates_.assign(a.swings.size(), {});
     }
+    const float rate = static_cast<float>(frameSeconds / std::max(1e-3, a.poseSeconds));
+    bool moving = false;
+    for (std::size_t i = 0; i < a.poses.size(); ++i) {
+        float& w = a.weights_[i];
+        const float want = a.getBool(a.poses[i].when) ? 1.0f : 0.0f;
+        const float was = w;
+        w = want > w ? std::min(want, w + rate) : std::max(want, w - rate);
+        moving = moving || w != was || w > 0;
+    }
+    for (std::size_t i = 0; i < a.swings.size(); ++i) {
+        const AnimatorSwing& swing = a.swings[i];
+        Animator::SwingState& state = a.swingStates_[i];
+        const int from = a.triggerCount(swing.from), until = a.triggerCount(swing.until);
+        if (from != state.fromSeen) state.on = true;
+        if (until != state.untilSeen) state.on = false;  // both at once: it stops
+        state.fromSeen = from;
+        state.untilSeen = until;
+        if (state.on) state.moving = true;
+        if (!state.moving) continue;
+        const double period = std::max(1e-3, swing.period);
+        state.phase += frameSeconds;
+        if (state.phase >= period) {
+            state.phase = std::fmod(state.phase, period);
+            if (!state.on) {
+                // The last swing is done.
+                state.moving = false;
+                state.phase = 0;
+            }
+        }
+        moving = true;
+    }
+    // At rest and staying there, the object is left to the scripts.
+    if (!moving) return;
+    Vec3 position = a.restPosition_;
+    Quat rotation = a.restRotation_;
+    for (std::size_t i = 0; i < a.poses.size(); ++i) {
+        const float w = a.weights_[i];
+        if (w <= 0) continue;
+        const float eased = w * w * (3 - 2 * w);
+        const AnimatorPose& pose = a.poses[i];
+        position = lerp(position, pose.position, eased);
+        rotation = slerp(rotation, Quat::euler(pose.rotation.x, pose.rotation.y, pose.rotation.z), eased);
+    }
+    for (std::size_t i = 0; i < a.swings.size(); ++i) {
+        const Animator::SwingState& state = a.swingStates_[i];
+        if (!state.moving) continue;
+        const AnimatorSwing& swing = a.swings[i];
+        const double turn = state.phase / std::max(1e-3, swing.period);
+        const float out = static_cast<float>(0.5 - 0.5 * std::cos(turn * 2 * 3.14159265358979));
+        rotation = slerp(rotation, Quat::euler(swing.rotation.x, swing.rotation.y, swing.rotation.z), out);
+    }
+    o.setLocalPosition(position);
+    o.setLocalRotation(rotation);
+}
+
+void MoverStep::lateStep(double gameTime, double frameSeconds) {
+    for (Animator* a : animators_) animate(*a, frameSeconds);
     for (Cutscene* t : cutscenes_) {
         if (!t->enabled() || !t->object().activeInHierarchy()) {
             t->playing_ = false;

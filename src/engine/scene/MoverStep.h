@@ -53,6 +53,9 @@ public:
     const std::vector<RouteMover*>& routes() const { return routes_; }
 
 private:
+    // Eases an animated object into its poses and swings it (Animator.h).
+    static void animate(Animator& animator, double frameSeconds);
+
     std::vector<PathFollower*> followers_;
     std::vector<RouteMover*> routes_;
     std::vector<VehicleCamera*> cameras_;
