@@ -291,9 +291,13 @@ Attempt openStore(const fs::path& file, bool existed) {
     endRead(db);
     if (!read || !exec(db, "PRAGMA ignore_check_constraints=OFF", attempt)) return attempt;
 
-    // A save is durable when it returns: the rollback journal stays on and
-    // every commit is synced. The journal mode cannot change inside a
-    // transaction, and is set only on a file that passed the checks.
+    // A save is durable when it returns, through a power cut: the rollback
+    // journal stays on, every commit is synced, and EXTRA also syncs the
+    // folder once the journal is deleted. Without that last sync the
+    // deletion may not reach the disk: after a power cut the journal is
+    // back, and the next open rolls the returned save back. The journal mode
+    // cannot change inside a transaction, and is set only on a file that
+    // passed the checks.
     auto mode = prepare(db, "PRAGMA journal_mode=DELETE", attempt);
     if (!mode) return attempt;
     rc = sqlite3_step(mode.get());
@@ -307,7 +311,7 @@ Attempt openStore(const fs::path& file, bool existed) {
         fail(attempt, Trouble::Unusable, fmt::format("the journal cannot be set (it is \"{}\")", journal));
         return attempt;
     }
-    if (!exec(db, "PRAGMA synchronous=FULL", attempt)) return attempt;
+    if (!exec(db, "PRAGMA synchronous=EXTRA", attempt)) return attempt;
 
     if (sqlite3_db_readonly(db, "main") == 1) {
         fail(attempt, Trouble::ReadOnly, "the file is read-only");
