@@ -42,7 +42,11 @@ struct CommandLine {
     // Either the parsed line or the one-line reason it is wrong.
     struct Result;
     static Result parse(const std::vector<std::string_view>& args);
+    // --help, and the manual page, both from the table of options.
     static std::string usage();
+    static std::string manual(std::string_view version);
+
+    bool operator==(const CommandLine&) const = default;
 };
 
 struct CommandLine::Result {
