@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/SceneRefs.h"
 #include "platform/AdService.h"
 #include "platform/Time.h"
 
@@ -28,12 +29,12 @@ TimedSequence InterstitialAdManager::Countdown() {
             countdownTime -= static_cast<float>(Time::deltaTime());
             if (countdownTime <= kWindow && CheckForActiveObjects()) {
                 countdownTime = kPostponed;
-                if (timerImage) timerImage->setActive(false);
+                hide(timerImage);
             }
             co_await nextFrame();
         }
         adCountdownActive = false;
-        if (timerImage) timerImage->setActive(false);
+        hide(timerImage);
         ShowInterstitialAd();
         interval = kAfterAdvert;
     }
@@ -41,7 +42,7 @@ TimedSequence InterstitialAdManager::Countdown() {
 
 void InterstitialAdManager::onUpdate() {
     if (!adCountdownActive || countdownTime > kWindow) return;
-    if (timerImage) timerImage->setActive(true);
+    show(timerImage);
     if (!countdownText) return;
     // 4.2 seconds left reads 5.
     const int secondsLeft = static_cast<int>(std::ceil(countdownTime));

@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "core/SceneRefs.h"
 #include "platform/AdService.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -116,9 +117,9 @@ TimedSequence ApplyPlayerMaterial::NoInt() {
         Log::warning("ApplyPlayerMaterial: WeatherController.instance is missing; no NoInternet panel to show.");
     }
     SceneObject* panel = weather ? weather->NoInternet_Pannel : nullptr;
-    if (panel) panel->setActive(true);
+    show(panel);
     co_await seconds(kNoInternetSeconds);
-    if (panel) panel->setActive(false);
+    hide(panel);
 }
 
 void ApplyPlayerMaterial::ApplyMaterialByType(std::int32_t typeIndex) {

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "core/PrefsKeys.h"
+#include "core/SceneRefs.h"
 #include "menu/MainMenu.h"
 #include "platform/AdService.h"
 #include "platform/AudioListener.h"
@@ -20,20 +21,6 @@
 namespace vanride {
 
 namespace {
-
-// The designer sets every reference, but a scene saved with a hole in it
-// must cost a missing effect, not the game.
-void show(SceneObject* o) {
-    if (o) o->setActive(true);
-}
-void hide(SceneObject* o) {
-    if (o) o->setActive(false);
-}
-
-template <class T>
-T* at(const std::vector<T*>& items, std::size_t index) {
-    return index < items.size() ? items[index] : nullptr;
-}
 
 // Activates the element at the stored index and deactivates all others; an
 // index outside the array leaves every element hidden.
@@ -548,16 +535,16 @@ void GameManager::PauseMusic() {
 
 void GameManager::setLamps(bool on, std::initializer_list<SceneObject*> lamps) {
     for (SceneObject* lamp : lamps) {
-        if (lamp) lamp->setActive(on);
+        setShown(lamp, on);
     }
 }
 
 void GameManager::startIndicatorSound() {
-    if (indicatorSound) indicatorSound->play();
+    play(indicatorSound);
 }
 
 void GameManager::stopIndicatorSound() {
-    if (indicatorSound) indicatorSound->stop();
+    stop(indicatorSound);
 }
 
 // The lamps of all four rigs switch together; only the active rig shows.

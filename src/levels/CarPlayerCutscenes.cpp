@@ -1,5 +1,6 @@
 // The driving cutscenes and the voice and animal sequences that some
 // one-shot volumes start.
+#include "core/SceneRefs.h"
 #include "gameplay/GameManager.h"
 #include "levels/CarPlayer.h"
 #include "platform/RouteMover.h"
@@ -7,16 +8,6 @@
 namespace vanride {
 
 namespace {
-
-void show(SceneObject* o) {
-    if (o) o->setActive(true);
-}
-void hide(SceneObject* o) {
-    if (o) o->setActive(false);
-}
-void play(AudioSource* cue) {
-    if (cue) cue->play();
-}
 
 constexpr float kDriving = 0.05f;
 

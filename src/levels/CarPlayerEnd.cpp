@@ -1,5 +1,6 @@
 // How a level ends: the completion steps of every final drop-off, and the
 // failure in water.
+#include "core/SceneRefs.h"
 #include "gameplay/GameManager.h"
 #include "levels/CarPlayer.h"
 #include "levels/LevelAward.h"
@@ -16,8 +17,8 @@ TimedSequence CarPlayer::LevelComplete(std::int32_t unlockIndex) {
     }
     levelCompleted_ = true;
 
-    if (LoadingPanel) LoadingPanel->setActive(true);
-    if (MainMenuMusic) MainMenuMusic->play();
+    show(LoadingPanel);
+    play(MainMenuMusic);
     callManager(&GameManager::PauseMusic);
     if (unlockIndex != kNoUnlock) unlockLevel(unlockIndex);
     co_await seconds(3);
@@ -25,15 +26,15 @@ TimedSequence CarPlayer::LevelComplete(std::int32_t unlockIndex) {
     completionAdverts();
     co_await seconds(3);
 
-    if (LoadingPanel) LoadingPanel->setActive(false);
-    if (CompletePanel) CompletePanel->setActive(true);
+    hide(LoadingPanel);
+    show(CompletePanel);
     payLevelAward(MissionScore);
 }
 
 // The van lies where it went in, engine off; only the panel comes.
 TimedSequence CarPlayer::LevFail() {
     co_await seconds(1);
-    if (LevelFailPanel) LevelFailPanel->setActive(true);
+    show(LevelFailPanel);
 }
 
 }  // namespace vanride

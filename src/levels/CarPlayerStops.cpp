@@ -4,25 +4,13 @@
 // the controls back or, at the level's last stop, completes the level.
 #include <array>
 
+#include "core/SceneRefs.h"
 #include "gameplay/GameManager.h"
 #include "levels/CarPlayer.h"
 
 namespace vanride {
 
 namespace {
-
-void show(SceneObject* o) {
-    if (o) o->setActive(true);
-}
-void hide(SceneObject* o) {
-    if (o) o->setActive(false);
-}
-void play(AudioSource* cue) {
-    if (cue) cue->play();
-}
-void stop(AudioSource* cue) {
-    if (cue) cue->stop();
-}
 
 constexpr float kDriving = 0.05f;  // drag of a van the player drives
 

@@ -1,6 +1,7 @@
 // GameManager's end of content L3: the van is placed for the closing
 // cutscene, then the level completes as every other does. It lives with the
 // level scripts because it plays through the L3 van's CarPlayer.
+#include "core/SceneRefs.h"
 #include "gameplay/GameManager.h"
 #include "levels/CarPlayer.h"
 #include "levels/LevelAward.h"
@@ -10,13 +11,6 @@
 namespace vanride {
 
 namespace {
-
-void show(SceneObject* o) {
-    if (o) o->setActive(true);
-}
-void hide(SceneObject* o) {
-    if (o) o->setActive(false);
-}
 
 constexpr std::size_t kClosingPoint = 8;  // CarPlayer::Lev1PlayerPos entry
 constexpr std::int32_t kUnlockAfterL3 = 2;
@@ -69,7 +63,7 @@ TimedSequence GameManager::DropL3() {
     if (Player3) {
         if (auto* van = Player3->get<VehicleController>()) van->killEngine();
     }
-    if (MainMenuMusic) MainMenuMusic->play();
+    play(MainMenuMusic);
     PauseMusic();
     show(LoadingPanel);
     unlockLevel(kUnlockAfterL3);

@@ -1,5 +1,7 @@
 #include "levels/TrafficBehavior.h"
 
+#include "core/SceneRefs.h"
+
 namespace vanride {
 
 namespace {
@@ -19,14 +21,14 @@ void TrafficBehavior::onTriggerEnter(SceneObject& other) {
 
 void TrafficBehavior::onTriggerExit(SceneObject& other) {
     if (!other.compareTag("Player")) return;
-    if (Blinker) Blinker->setActive(false);
+    hide(Blinker);
     startSequence(Hornoff());
 }
 
 void TrafficBehavior::ActivateBlinkerAndHorn() {
-    if (Blinker) Blinker->setActive(true);
+    show(Blinker);
     if (!hornPlayed) {
-        if (horn) horn->play();
+        play(horn);
         hornPlayed = true;
     }
 }

@@ -7,17 +7,14 @@
 
 #include "core/PrefsKeys.h"
 #include "core/Saturating.h"
+#include "core/SceneRefs.h"
 #include "menu/MainMenu.h"
-#include "menu/MenuUi.h"
 #include "platform/Culture.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
 #include "platform/PrefsStore.h"
 
 namespace vanride {
-
-using menu::hide;
-using menu::show;
 
 void DailyRewardScript::describe(Describe<DailyRewardScript>& d) {
     d.field("main", &DailyRewardScript::main);
@@ -47,13 +44,13 @@ void DailyRewardScript::warnShortList(const char* field, std::size_t length) {
 }
 
 SceneObject* DailyRewardScript::lockOf(std::int32_t day) {
-    SceneObject* o = menu::at(lockImages, day);
+    SceneObject* o = at(lockImages, day);
     if (!o && day >= 0 && static_cast<std::size_t>(day) >= lockImages.size()) warnShortList("lockImages", lockImages.size());
     return o;
 }
 
 SceneObject* DailyRewardScript::claimedOf(std::int32_t day) {
-    SceneObject* o = menu::at(claimedImages, day);
+    SceneObject* o = at(claimedImages, day);
     if (!o && day >= 0 && static_cast<std::size_t>(day) >= claimedImages.size())
         warnShortList("claimedImages", claimedImages.size());
     return o;
@@ -103,28 +100,28 @@ void DailyRewardScript::InitializeRewards() {
         if (day < currentDay) {
             show(claimedOf(day));
             hide(lockOf(day));
-            menu::setInteractable(button, false);
-            menu::setShown(button, false);
+            setInteractable(button, false);
+            setShown(button, false);
         } else if (day == currentDay) {
             hide(claimedOf(day));
             hide(lockOf(day));
-            menu::setInteractable(button, false);
-            menu::setShown(button, true);
+            setInteractable(button, false);
+            setShown(button, true);
         }
     }
 }
 
 void DailyRewardScript::UpdateTimer() {
     if (currentDay < 0 || static_cast<std::size_t>(currentDay) >= dayCount()) {
-        menu::setText(timerText, "All rewards claimed!");
+        setText(timerText, "All rewards claimed!");
         return;
     }
     const std::int64_t elapsed = std::max<std::int64_t>(0, Device::instance().localNow().micros - lastClaimTime.micros);
     const auto interval = static_cast<std::int64_t>(std::llround(static_cast<double>(rewardInterval) * 1e6));
     if (elapsed >= interval) {
         hide(lockOf(currentDay));
-        menu::setInteractable(rewardButtons[static_cast<std::size_t>(currentDay)], true);
-        menu::setText(timerText, "Reward available!");
+        setInteractable(rewardButtons[static_cast<std::size_t>(currentDay)], true);
+        setText(timerText, "Reward available!");
         return;
     }
     // The parts of a time span: hours without the whole days, seconds truncated.
@@ -132,7 +129,7 @@ void DailyRewardScript::UpdateTimer() {
     char text[64];
     const auto end = fmt::format_to_n(text, sizeof text, "Next reward in: {:02}:{:02}:{:02}", remaining / 3600 % 24,
                                       remaining / 60 % 60, remaining % 60);
-    menu::setText(timerText, std::string_view(text, std::min(end.size, sizeof text)));
+    setText(timerText, std::string_view(text, std::min(end.size, sizeof text)));
 }
 
 void DailyRewardScript::ClaimSelectedReward() {
@@ -155,11 +152,11 @@ void DailyRewardScript::CollectReward(std::int32_t dayIndex) {
 
     show(claimedOf(dayIndex));
     hide(lockOf(dayIndex));
-    menu::setInteractable(menu::at(rewardButtons, dayIndex), false);
+    setInteractable(at(rewardButtons, dayIndex), false);
 
     currentDay = addSaturated(currentDay, 1);
     if (static_cast<std::size_t>(currentDay) < dayCount()) {
-        menu::setInteractable(rewardButtons[static_cast<std::size_t>(currentDay)], false);
+        setInteractable(rewardButtons[static_cast<std::size_t>(currentDay)], false);
     } else {
         // The calendar starts again. The start hid the buttons of the days
         // claimed before this session; they come back with it.
@@ -168,8 +165,8 @@ void DailyRewardScript::CollectReward(std::int32_t dayIndex) {
             const auto day = static_cast<std::int32_t>(i);
             hide(claimedOf(day));
             show(lockOf(day));
-            menu::setInteractable(rewardButtons[i], false);
-            menu::setShown(rewardButtons[i], true);
+            setInteractable(rewardButtons[i], false);
+            setShown(rewardButtons[i], true);
         }
         hide(lockOf(0));
     }
@@ -179,7 +176,7 @@ void DailyRewardScript::CollectReward(std::int32_t dayIndex) {
 
 void DailyRewardScript::addToScore(std::int32_t bonus) {
     const std::int32_t total = addToStoredInt(PrefsStore::instance(), keys::Sco, bonus);
-    if (main) menu::setText(main->TotalScore, std::to_string(total) + "$");
+    if (main) setText(main->TotalScore, std::to_string(total) + "$");
 }
 
 void DailyRewardScript::UpdateTotalScore(std::int32_t bonus) {

@@ -1,8 +1,8 @@
 #include "menu/DriverSelection.h"
 
 #include "core/PrefsKeys.h"
+#include "core/SceneRefs.h"
 #include "menu/MainMenu.h"
-#include "menu/MenuUi.h"
 #include "menu/VehicleSelection.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
@@ -40,10 +40,10 @@ void DriverSelection::SelectDriver() {
     PrefsStore::instance().setInt(keys::SelectedDriver, _index);
     MainMenu* m = menu("DriverSelection", "the move to the van screen");
     if (!m) return;
-    menu::hide(m->Driver_Selection);
-    menu::show(m->Character_Selection);
-    menu::show(m->Charac_Cam);
-    menu::hide(m->Driver_Cam);
+    hide(m->Driver_Selection);
+    show(m->Character_Selection);
+    show(m->Charac_Cam);
+    hide(m->Driver_Cam);
     VehicleSelection* vans = m->Vehicle_Script ? m->Vehicle_Script->get<VehicleSelection>() : nullptr;
     if (!vans) {
         Log::warning("DriverSelection: no VehicleSelection on MainMenu.Vehicle_Script; the van screen does not start");

@@ -6,8 +6,8 @@
 
 #include "core/PrefsKeys.h"
 #include "core/Saturating.h"
+#include "core/SceneRefs.h"
 #include "menu/DriverSelection.h"
-#include "menu/MenuUi.h"
 #include "menu/VehicleSelection.h"
 #include "platform/AdService.h"
 #include "platform/AudioListener.h"
@@ -17,9 +17,6 @@
 #include "platform/VehicleSettings.h"
 
 namespace vanride {
-
-using menu::hide;
-using menu::show;
 
 namespace {
 
@@ -174,15 +171,15 @@ void MainMenu::onStart() {
     }
 
     for (std::size_t n = 0; n < levelButtons.size(); ++n) {
-        menu::setInteractable(levelButtons[n].levelBtn, true);
-        menu::setShown(levelButtons[n].lockImage, !unlocked(static_cast<int>(n)));
+        setInteractable(levelButtons[n].levelBtn, true);
+        setShown(levelButtons[n].lockImage, !unlocked(static_cast<int>(n)));
     }
 
     const std::string cash = std::to_string(store.getInt(keys::TotalCash, 0));
-    menu::setText(TotalScore, cash);
+    setText(TotalScore, cash);
     if (Vehicle_Script) {
-        if (auto* vans = Vehicle_Script->get<VehicleSelection>()) menu::setText(vans->totalCoinsText, cash);
-        if (auto* drivers = Vehicle_Script->get<DriverSelection>()) menu::setText(drivers->totalCoinsText, cash);
+        if (auto* vans = Vehicle_Script->get<VehicleSelection>()) setText(vans->totalCoinsText, cash);
+        if (auto* drivers = Vehicle_Script->get<DriverSelection>()) setText(drivers->totalCoinsText, cash);
     }
 
     // A scene that starts again must not register the handler twice.

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "menu/MenuUi.h"
+#include "core/SceneRefs.h"
 #include "platform/Log.h"
 #include "platform/PrefsStore.h"
 
@@ -128,8 +128,8 @@ void ProfileSelection::SelectGender(std::string gender) {
 }
 
 void ProfileSelection::UpdateGenderUI() {
-    menu::setInteractable(maleButton, selectedGender != "Male");
-    menu::setInteractable(femaleButton, selectedGender != "Female");
+    setInteractable(maleButton, selectedGender != "Male");
+    setInteractable(femaleButton, selectedGender != "Female");
 }
 
 void ProfileSelection::UpdateMainMenuUI() {
@@ -138,8 +138,8 @@ void ProfileSelection::UpdateMainMenuUI() {
         mainMenuNameText->text = store.hasKey(NameKey) ? store.getString(NameKey, "") : std::string("Player");
     }
     if (mainMenuFaceImages.empty()) return;
-    for (SceneObject* face : mainMenuFaceImages) menu::hide(face);
-    menu::show(menu::at(mainMenuFaceImages, selectedFaceIndex));
+    for (SceneObject* face : mainMenuFaceImages) hide(face);
+    show(at(mainMenuFaceImages, selectedFaceIndex));
 }
 
 }  // namespace vanride

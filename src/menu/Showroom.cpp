@@ -3,16 +3,13 @@
 #include <fmt/format.h>
 
 #include "core/PrefsKeys.h"
+#include "core/SceneRefs.h"
 #include "menu/MainMenu.h"
-#include "menu/MenuUi.h"
 #include "platform/AdService.h"
 #include "platform/Log.h"
 #include "platform/PrefsStore.h"
 
 namespace vanride {
-
-using menu::hide;
-using menu::show;
 
 namespace {
 constexpr double kSwitchDelay = 0.3;
@@ -39,7 +36,7 @@ bool Showroom::owned(std::int32_t index) const { return PrefsStore::instance().g
 
 SceneObject* Showroom::model(std::int32_t index) {
     const Parts p = parts();
-    SceneObject* m = menu::at(p.models, index);
+    SceneObject* m = at(p.models, index);
     if (!m && !warnedModel_) {
         warnedModel_ = true;
         Log::warning(fmt::format("{}: {} has no entry for {} {}", names().screen, names().modelsField, names().item,
@@ -80,7 +77,7 @@ void Showroom::startShowroom() {
 void Showroom::updateSelectImages() {
     const Parts p = parts();
     for (std::size_t i = 0; i < selectImages.size(); ++i)
-        menu::setShown(selectImages[i], p.index >= 0 && static_cast<std::size_t>(p.index) == i);
+        setShown(selectImages[i], p.index >= 0 && static_cast<std::size_t>(p.index) == i);
 }
 
 void Showroom::disableAllModels() {
@@ -90,16 +87,16 @@ void Showroom::disableAllModels() {
 void Showroom::refresh() {
     const Parts p = parts();
     PrefsStore& store = PrefsStore::instance();
-    menu::setText(totalCoinsText, std::to_string(store.getInt(keys::TotalCash, 0)));
+    setText(totalCoinsText, std::to_string(store.getInt(keys::TotalCash, 0)));
     if (owned(p.index)) {
-        menu::setText(priceText, "Owned");
+        setText(priceText, "Owned");
         hide(lockImage);
         hide(buyButton);
         hide(buyButtonAD);
         show(selectButton);
     } else {
         std::int32_t cost = 0;
-        menu::setText(priceText, price(p.index, cost) ? std::to_string(cost) : std::string{});
+        setText(priceText, price(p.index, cost) ? std::to_string(cost) : std::string{});
         show(lockImage);
         show(buyButton);
         show(buyButtonAD);
@@ -125,7 +122,7 @@ TimedSequence Showroom::playEffectAndRefresh() {
 void Showroom::Left() {
     const Parts p = parts();
     if (p.index > 0) {
-        hide(menu::at(p.models, p.index));
+        hide(at(p.models, p.index));
         --p.index;
         show(BtnRight);
     }
@@ -140,7 +137,7 @@ void Showroom::Right() {
     const Parts p = parts();
     const auto last = static_cast<std::int32_t>(p.models.size()) - 1;
     if (p.index < last) {
-        hide(menu::at(p.models, p.index));
+        hide(at(p.models, p.index));
         ++p.index;
         show(BtnLeft);
     }
@@ -154,11 +151,11 @@ void Showroom::Right() {
 void Showroom::pick(std::int32_t buttonIndex) {
     const Parts p = parts();
     if (buttonIndex == p.index) return;
-    hide(menu::at(p.models, p.index));
+    hide(at(p.models, p.index));
     p.index = buttonIndex;
     const auto last = static_cast<std::int32_t>(p.models.size()) - 1;
-    menu::setShown(BtnLeft, buttonIndex > 0);
-    menu::setShown(BtnRight, p.index < last);
+    setShown(BtnLeft, buttonIndex > 0);
+    setShown(BtnRight, p.index < last);
     startSequence(playEffectAndRefresh());
 }
 
@@ -171,11 +168,11 @@ void Showroom::buy() {
         if (!price(p.index, cost)) {
             // No price: nothing to buy. The choice is still stored below.
         } else if (cash < cost) {
-            show(menu::at(Panel, 0));
+            show(at(Panel, 0));
         } else {
             store.setInt(keys::TotalCash, cash - cost);
             store.setInt(ownedKey(p.index), 1);
-            show(menu::at(Panel, 1));
+            show(at(Panel, 1));
         }
     }
     store.setInt(names().selectedKey, p.index);
@@ -197,7 +194,7 @@ void Showroom::rewardEarned(std::int32_t index) {
     PrefsStore& store = PrefsStore::instance();
     store.setInt(ownedKey(index), 1);
     store.setInt(names().selectedKey, index);
-    show(menu::at(Panel, 1));
+    show(at(Panel, 1));
     refresh();
 }
 

@@ -1,8 +1,8 @@
 #include "menu/VehicleSelection.h"
 
 #include "core/PrefsKeys.h"
+#include "core/SceneRefs.h"
 #include "menu/MainMenu.h"
-#include "menu/MenuUi.h"
 #include "platform/AdService.h"
 #include "platform/AudioSource.h"
 #include "platform/Device.h"
@@ -15,7 +15,7 @@ constexpr double kAdCover = 2;
 constexpr double kFirstVanQuiet = 3;
 
 AudioSource* firstVanSound(const std::vector<SceneObject*>& vans) {
-    SceneObject* first = menu::at(vans, 0);
+    SceneObject* first = at(vans, 0);
     return first ? first->getInChildren<AudioSource>() : nullptr;
 }
 }  // namespace
@@ -55,7 +55,7 @@ TimedSequence VehicleSelection::Audioss() {
 
 void VehicleSelection::Select() {
     PrefsStore::instance().setInt(keys::SelectedCharacter, _index);
-    if (MainMenu* m = menu("VehicleSelection", "the advert cover")) menu::show(m->Ad_Pannel);
+    if (MainMenu* m = menu("VehicleSelection", "the advert cover")) show(m->Ad_Pannel);
     startSequence(ADload());
 }
 
@@ -64,11 +64,11 @@ TimedSequence VehicleSelection::ADload() {
     if (auto* ads = AdService::instance()) ads->showInterstitial();
     MainMenu* m = menu("VehicleSelection", "the move to the mode panel");
     if (!m) co_return;
-    menu::hide(m->Ad_Pannel);
-    menu::hide(m->Character_Selection);
-    menu::show(m->ModePanel);
-    menu::show(m->Main_Cam);
-    menu::hide(m->Charac_Cam);
+    hide(m->Ad_Pannel);
+    hide(m->Character_Selection);
+    show(m->ModePanel);
+    show(m->Main_Cam);
+    hide(m->Charac_Cam);
 }
 
 }  // namespace vanride

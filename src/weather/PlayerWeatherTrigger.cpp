@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/PrefsKeys.h"
+#include "core/SceneRefs.h"
 #include "gameplay/GameManager.h"
 #include "menu/MainMenu.h"
 #include "platform/AdService.h"
@@ -38,13 +39,6 @@ constexpr double kBlackAfterReturn = 1.8;
 constexpr double kAdPanelSeconds = 2;
 constexpr double kNoInternetSeconds = 3;
 constexpr float kReleasedDrag = 0.01f;
-
-void show(SceneObject* o) {
-    if (o) o->setActive(true);
-}
-void hide(SceneObject* o) {
-    if (o) o->setActive(false);
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/PrefsKeys.h"
+#include "core/SceneRefs.h"
 #include "platform/AdService.h"
 #include "platform/Device.h"
 #include "platform/Light.h"
@@ -86,10 +87,6 @@ void setMainMaterial(MeshRenderer* renderer, const Material* material) {
 
 void setMaterialList(MeshRenderer* renderer, const Materials& list) {
     if (renderer) renderer->materials = list;
-}
-
-void setActive(SceneObject* o, bool on) {
-    if (o) o->setActive(on);
 }
 
 }  // namespace
@@ -308,9 +305,9 @@ void WeatherController::ApplyMaterials(WeatherType weather) {
 
 void WeatherController::SetPerPlayerWeatherEffects(bool rain, bool snow, bool dust) {
     for (std::size_t i = 0; i < kEffectSlots; ++i) {
-        if (i < RainEffects.size()) setActive(RainEffects[i], rain);
-        if (i < SnowEffects.size()) setActive(SnowEffects[i], snow);
-        if (i < DustEffects.size()) setActive(DustEffects[i], dust);
+        setShown(at(RainEffects, i), rain);
+        setShown(at(SnowEffects, i), snow);
+        setShown(at(DustEffects, i), dust);
     }
 }
 
@@ -366,9 +363,9 @@ void WeatherController::TryShowAdThenApplyWeather(WeatherType weather) {
 }
 
 TimedSequence WeatherController::Noin() {
-    setActive(NoInternet_Pannel, true);
+    setShown(NoInternet_Pannel, true);
     co_await seconds(kNoInternetSeconds);
-    setActive(NoInternet_Pannel, false);
+    setShown(NoInternet_Pannel, false);
 }
 
 void WeatherController::ApplyWeatherAfterAd(WeatherType weather) { SetWeather(weather); }

@@ -6,6 +6,7 @@
 
 #include "core/PrefsKeys.h"
 #include "core/Saturating.h"
+#include "core/SceneRefs.h"
 #include "menu/MainMenu.h"
 #include "platform/AdService.h"
 #include "platform/Device.h"
@@ -25,13 +26,6 @@ constexpr double kAfterInterstitial = 1.5;
 constexpr double kActivationDelay = 0.5;
 constexpr double kNoInternetDelay = 0.5;
 constexpr double kNoInternetShown = 3;
-
-void setShown(SceneObject* o, bool on) {
-    if (o) o->setActive(on);
-}
-void setShown(Button* b, bool on) {
-    if (b) b->object().setActive(on);
-}
 
 // The unlock key of each weather that has one.
 std::string_view unlockKeyOf(WeatherType weather) {

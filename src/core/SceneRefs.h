@@ -1,17 +1,19 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
+#include "platform/AudioSource.h"
 #include "platform/Button.h"
 #include "platform/SceneObject.h"
 #include "platform/TextLabel.h"
 
-// The designer sets every reference of the menu, but a scene saved with a
-// hole in it must cost a missing effect, not the game.
-namespace vanride::menu {
+// The designer sets every reference of a scene, but a scene saved with a
+// hole in it must cost a missing effect, not the game: every game script
+// reaches its objects, labels, buttons and cues through these.
+namespace vanride {
 
 inline void show(SceneObject* o) {
     if (o) o->setActive(true);
@@ -23,6 +25,12 @@ inline void setShown(SceneObject* o, bool on) {
     if (o) o->setActive(on);
 }
 inline bool shown(const SceneObject* o) { return o && o->activeSelf(); }
+inline void play(AudioSource* cue) {
+    if (cue) cue->play();
+}
+inline void stop(AudioSource* cue) {
+    if (cue) cue->stop();
+}
 // Rewrites the label only when its text changes; the label keeps its own
 // buffer, so a label refreshed every frame allocates nothing.
 inline void setText(TextLabel* label, std::string_view text) {
@@ -42,4 +50,4 @@ T* at(const std::vector<T*>& items, std::int64_t index) {
     return items[static_cast<std::size_t>(index)];
 }
 
-}  // namespace vanride::menu
+}  // namespace vanride
