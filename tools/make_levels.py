@@ -30,6 +30,24 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_scenery import obj  # noqa: E402
+from make_meshes import Mesh  # noqa: E402
+
+MESHES = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "content", "meshes")
+
+# What each level's place looks like: its ground, houses (how likely at each
+# spot, storeys, facades), trees and fields.
+PLACES = {
+    1: {"place": "the zoo", "ground": "Scenery.GrassTex", "houses": 0.45, "storeys": (1, 2), "street_trees": 0.8,
+        "facades": ["Scenery.FacadePlaster", "Scenery.FacadeYellow"], "trees": 0.7, "fields": False},
+    2: {"place": "open country", "ground": "Scenery.GrassTex", "houses": 0.3, "storeys": (1, 2), "street_trees": 0.3,
+        "facades": ["Scenery.FacadeBrick", "Scenery.FacadePlaster"], "trees": 0.4, "fields": True},
+    3: {"place": "the suburbs", "ground": "Scenery.GrassTex", "houses": 0.7, "storeys": (1, 2), "street_trees": 0.9,
+        "facades": ["Scenery.FacadeBrick", "Scenery.FacadeBlue", "Scenery.FacadeYellow", "Scenery.FacadePlaster"], "trees": 0.6, "fields": False},
+    4: {"place": "the city centre", "ground": "Scenery.PavingTex", "houses": 0.95, "storeys": (3, 4), "street_trees": 0.5,
+        "facades": ["Scenery.FacadeGlass", "Scenery.FacadeBrick", "Scenery.FacadeGlass", "Scenery.FacadePlaster"], "trees": 0.3, "fields": False},
+    5: {"place": "the coast road", "ground": "Scenery.GrassTex", "houses": 0.35, "storeys": (1, 2), "street_trees": 0.2,
+        "facades": ["Scenery.FacadePlaster", "Scenery.FacadeBlue"], "trees": 0.25, "fields": False},
+}
 
 ROAD_WIDTH = 10.0
 LANE = 2.5             # the driving lane's centre, right of the centre line
@@ -486,7 +504,7 @@ class Level:
         self.volumes.append(("Water", Box("Water", centre, size, h), False))
         return {"name": "Water", "tag": "WaterTag", "position": self.L(centre), "rotation": [0, round(h, 3), 0],
                 "components": [{"type": "TriggerVolume", "fields": {"size": r3(size)}}],
-                "children": [part("Surface", "box", [30, 0.04, 44], "Scenery.Water", [0, 0.03, 0]),
+                "children": [part("Surface", "meshes/tile6.obj", [30, 1, 44], "Scenery.WaterTex", [0, 0.05, 0]),
                              part("BankL", "box", [0.6, 0.3, 44], "Scenery.Bank", [-15.3, 0.15, 0]),
                              part("BankR", "box", [0.6, 0.3, 44], "Scenery.Bank", [15.3, 0.15, 0])]}
 
@@ -640,13 +658,46 @@ class Level:
                         scale = 1 + side * (p[4] > 0 and -1 or 1) * (ROAD_WIDTH / 2 + PAVEMENT / 2) / p[3]
                         parts.append(part("Pavement", "box", [PAVEMENT, 0.2, (b - a) * scale * 1.2 + 0.3], "Scenery.Pavement",
                                           self.L(self.W(mid, side * (ROAD_WIDTH / 2 + PAVEMENT / 2), 0.1)), [0, round(h, 3), 0]))
-        s = 4.0
-        while s < road.length - 2:
-            parts.append(part("Marking", "box", [0.2, 0.02, 3], "Scenery.LaneMarking", self.L(self.W(s, 0, 0.11)), [0, round(road.heading(s), 3), 0]))
-            s += 9.0
+        parts += self.surfaces()
         parts += self.spec.get("features", lambda lv: [])(self)
         parts += self.roadside()
         return {"name": "Scenery", "children": parts}
+
+    def surfaces(self):
+        """What is seen of the road: one textured strip along the centre line
+        (asphalt with its markings, 10 m of texture a repeat) and a pavement
+        strip with its kerb on each side, each a mesh of its own drawn just
+        above the boxes the wheels stand on; and the level's own ground."""
+        road, m_road, m_pave = self.road, Mesh(), Mesh()
+        smp = road.samples[::2] if len(road.samples) > 2 else road.samples
+        if smp[-1] is not road.samples[-1]:
+            smp = smp + [road.samples[-1]]
+        half, up = ROAD_WIDTH / 2, (0, 1, 0)
+        for a, b in zip(smp, smp[1:]):
+            sa, sb = a[0], b[0]
+
+            def pt(s, lat, y):
+                return self.L(self.W(s, lat, y))
+            m_road.poly([pt(sa, -half, 0.115), pt(sa, half, 0.115), pt(sb, half, 0.115), pt(sb, -half, 0.115)],
+                        [(0, sa / 10), (1, sa / 10), (1, sb / 10), (0, sb / 10)], up)
+            for side in (-1, 1):
+                inner, outer = side * half, side * (half + PAVEMENT)
+                m_pave.poly([pt(sa, inner, 0.215), pt(sa, outer, 0.215), pt(sb, outer, 0.215), pt(sb, inner, 0.215)],
+                            [(0, sa / 10), (1, sa / 10), (1, sb / 10), (0, sb / 10)], up)
+                # The kerb's face, down to the road.
+                m_pave.poly([pt(sa, inner, 0.215), pt(sa, inner, 0.1), pt(sb, inner, 0.1), pt(sb, inner, 0.215)],
+                            [(0.1, sa / 10), (0.0, sa / 10), (0.0, sb / 10), (0.1, sb / 10)],
+                            rotate_y((-side, 0, 0), road.heading((sa + sb) / 2)))
+        m_road.write(os.path.join(MESHES, "road_L%d.obj" % self.n), "%s's road." % self.name)
+        m_pave.write(os.path.join(MESHES, "pavement_L%d.obj" % self.n), "%s's pavements and kerbs." % self.name)
+        place = PLACES[self.n]
+        xs = [q[1] for q in road.samples]
+        zs = [q[2] for q in road.samples]
+        centre = ((min(xs) + max(xs)) / 2, 0.016, (min(zs) + max(zs)) / 2)
+        extent = max(max(xs) - min(xs), max(zs) - min(zs)) + 500
+        return [part("RoadSurface", "meshes/road_L%d.obj" % self.n, [1, 1, 1], "Scenery.AsphaltTex", [0, 0, 0]),
+                part("PavementSurface", "meshes/pavement_L%d.obj" % self.n, [1, 1, 1], "Scenery.PavementTex", [0, 0, 0]),
+                part("LevelGround", "meshes/ground_level.obj", [extent, 1, extent], place["ground"], self.L(centre))]
 
     def clear_of_road(self, centre, radius):
         for smp in self.road.samples[::2]:
@@ -662,36 +713,41 @@ class Level:
 
     def roadside(self):
         rng, road, out = self.rng, self.road, []
-        houses = ["Scenery.HouseWhite", "Scenery.HouseRed", "Scenery.HouseBlue", "Scenery.HouseYellow"]
+        place = PLACES[self.n]
         city_end = self.spec["city"](self) if callable(self.spec["city"]) else self.spec["city"]
         s = 2.0
         while s < road.length:
             h = road.heading(s)
             for side in (-1, 1):
                 if s < city_end:
-                    if rng.random() < 0.75:
-                        w, ht, d = rng.uniform(7, 11), rng.uniform(5, 13), rng.uniform(7, 10)
+                    if rng.random() < place["houses"]:
+                        w, d = rng.uniform(7, 11), rng.uniform(7, 10)
+                        storeys = rng.randint(*place["storeys"])
+                        ht = storeys * 3.2
                         lat = side * (ROAD_WIDTH / 2 + PAVEMENT + 2.5 + max(w, d) / 2 + rng.uniform(0, 2))
                         c = self.W(s, lat)
                         if self.clear_of_road(c, max(w, d) * 0.55):
-                            out.append(obj("House", "box", [w, ht, d], rng.choice(houses), self.L((c[0], ht / 2, c[2])), [0, round(h, 2), 0], shadows=True,
-                                           children=[obj("Roof", "box", [w + 0.6, 0.6, d + 0.6], "Scenery.Roof", [0, ht / 2 + 0.3, 0])]))
+                            out.append(self.house(rng, place, c, h, side, (w, ht, d), storeys))
                             self.keep_out.append((c, math.hypot(w, d) / 2))
+                    elif rng.random() < place["street_trees"]:
+                        c = self.W(s + rng.uniform(-2, 2), side * (ROAD_WIDTH / 2 + PAVEMENT + 3))
+                        if self.clear_of_road(c, 2.2):
+                            out.append(self.tree(rng, c, place))
+                            self.keep_out.append((c, 2.2))
                 else:
                     lat = side * (ROAD_WIDTH / 2 + PAVEMENT + 4 + rng.uniform(0, 8))
                     c = self.W(s + rng.uniform(-3, 3), lat)
-                    if rng.random() < 0.55 and self.clear_of_road(c, 2.2):
-                        out.append(obj("Tree", "cylinder", [0.5, 3, 0.5], "Scenery.Trunk", self.L((c[0], 1.5, c[2])), shadows=True,
-                                       children=[obj("Crown", "sphere", [4, 4, 4], "Scenery.Leaves", [0, 3, 0])]))
+                    if rng.random() < place["trees"] and self.clear_of_road(c, 2.2):
+                        out.append(self.tree(rng, c, place))
                         self.keep_out.append((c, 2.2))
-            if s >= city_end and int(s) % 48 < 16:
+            if s >= city_end and place["fields"] and int(s) % 48 < 16:
                 # A field behind a fence on one side of the country road.
                 side = 1 if int(s / 48) % 2 else -1
                 c = self.W(s, side * 28)
                 if self.clear_of_road(c, 13):
                     # A flat crop bed (a thin disc, so not a step for the wheels)
                     # inside a fence of four sides.
-                    out.append(obj("Field", "cylinder", [21, 0.04, 21], self.rng.choice(["Scenery.Field", "Scenery.FieldDark"]), self.L((c[0], 0.02, c[2])), [0, round(h, 2), 0]))
+                    out.append(obj("Field", "meshes/tile6.obj", [22, 1, 22], self.rng.choice(["Scenery.FieldCrop", "Scenery.FieldWheat"]), self.L((c[0], 0.04, c[2])), [0, round(h, 2), 0]))
                     for k in (-1, 1):
                         fc = self.W(s, side * 28 + k * 11.5)
                         out.append(obj("Fence", "box", [0.15, 1.1, 22], "Scenery.Fence", self.L((fc[0], 0.55, fc[2])), [0, round(h, 2), 0]))
@@ -700,6 +756,32 @@ class Level:
                     self.keep_out.append((c, 13))
             s += rng.uniform(13, 20) if s < city_end else rng.uniform(9, 15)
         return out
+
+    def house(self, rng, place, c, heading, side, size, storeys):
+        """A house: the box the van would hit, inside the textured walls of
+        its storeys, under a gable roof (up to two storeys) or a flat one."""
+        w, ht, d = size
+        facade = rng.choice(place["facades"])
+        kids = [obj("Walls", "meshes/house%d.obj" % storeys, [w + 0.04, ht, d + 0.04], facade, [0, 0, 0])]
+        if storeys <= 2:
+            kids.append(obj("Roof", "meshes/roof_gable.obj", [w + 0.3, min(4.0, w * 0.4), d + 0.3], "Scenery.RoofTiles", [0, ht / 2, 0]))
+        else:
+            kids.append(obj("Roof", "meshes/tile.obj", [w + 0.1, 1, d + 0.1], "Scenery.RoofFlat", [0, ht / 2 + 0.03, 0]))
+        # The front with the door faces the road.
+        return obj("House", "box", [w, ht, d], "Scenery.HouseWhite", self.L((c[0], ht / 2, c[2])),
+                   [0, round(heading + (90 if side > 0 else -90), 2), 0], shadows=True, children=kids)
+
+    def tree(self, rng, c, place):
+        """A trunk of bark under a crown of two or three clumps of leaves."""
+        tall = rng.uniform(2.6, 3.6)
+        crown = rng.uniform(3.2, 4.4)
+        leaves = rng.choice(["Scenery.Foliage", "Scenery.FoliageDark"])
+        kids = [obj("Crown", "sphere", [crown, crown * 0.9, crown], leaves, [0, tall / 2 + crown * 0.35, 0])]
+        for k in range(rng.randint(1, 2)):
+            a = rng.uniform(0, math.pi * 2)
+            kids.append(obj("Crown", "sphere", [crown * 0.7] * 3, leaves,
+                            [math.cos(a) * crown * 0.35, tall / 2 + crown * 0.2, math.sin(a) * crown * 0.35]))
+        return obj("Tree", "cylinder", [0.45, tall, 0.45], "Scenery.Bark", self.L((c[0], tall / 2, c[2])), shadows=True, children=kids)
 
     # -- checks
     def check(self):

@@ -14,6 +14,26 @@ import json
 MATERIALS = [
     ("Scenery.Grass", [0.36, 0.55, 0.27, 1]),
     ("Scenery.Asphalt", [0.26, 0.27, 0.29, 1]),
+    # Textured surfaces (tools/make_textures.py paints them): white, as the
+    # colour multiplies the texture, or a tint of it.
+    ("Scenery.GrassTex", [1, 1, 1, 1], None, "textures/grass.png"),
+    ("Scenery.AsphaltTex", [1, 1, 1, 1], None, "textures/asphalt.png"),
+    ("Scenery.PavementTex", [1, 1, 1, 1], None, "textures/pavement.png"),
+    ("Scenery.PavingTex", [0.95, 0.93, 0.9, 1], None, "textures/pavement.png"),
+    ("Scenery.FacadeBrick", [1, 1, 1, 1], None, "textures/facade_brick.png"),
+    ("Scenery.FacadePlaster", [1, 1, 1, 1], None, "textures/facade_plaster.png"),
+    ("Scenery.FacadeYellow", [1, 0.9, 0.62, 1], None, "textures/facade_plaster.png"),
+    ("Scenery.FacadeBlue", [0.7, 0.82, 0.95, 1], None, "textures/facade_plaster.png"),
+    ("Scenery.FacadeGlass", [1, 1, 1, 1], None, "textures/facade_glass.png"),
+    ("Scenery.RoofTiles", [1, 1, 1, 1], None, "textures/roof_tiles.png"),
+    ("Scenery.RoofFlat", [1, 1, 1, 1], None, "textures/roof_flat.png"),
+    ("Scenery.Bark", [1, 1, 1, 1], None, "textures/bark.png"),
+    ("Scenery.Foliage", [1, 1, 1, 1], None, "textures/foliage.png"),
+    ("Scenery.FoliageDark", [0.75, 0.85, 0.7, 1], None, "textures/foliage.png"),
+    ("Scenery.FieldCrop", [1, 1, 1, 1], None, "textures/field_crop.png"),
+    ("Scenery.FieldWheat", [1, 1, 1, 1], None, "textures/field_wheat.png"),
+    ("Scenery.WaterTex", [1, 1, 1, 0.92], None, "textures/water.png"),
+    ("Scenery.Stone", [1, 1, 1, 1], None, "textures/stone.png"),
     ("Scenery.LaneMarking", [0.95, 0.95, 0.9, 1]),
     ("Scenery.Pavement", [0.62, 0.6, 0.57, 1]),
     ("Scenery.HouseWhite", [0.88, 0.85, 0.78, 1]),
@@ -78,10 +98,20 @@ def write(path, comment, doc):
 
 
 def main():
-    # A third value makes a lamp: that much of its colour glows unlit.
-    materials = [dict({"name": m[0], "color": m[1]}, **({"floats": {"emission": m[2]}} if len(m) > 2 else {}))
-                 for m in MATERIALS]
-    world = [obj("Ground", "plane", [6000, 1, 6000], "Scenery.Grass", [1000, 0, 1000])]
+    # A third value makes a lamp: that much of its colour glows unlit; a
+    # fourth is the texture.
+    materials = []
+    for m in MATERIALS:
+        d = {"name": m[0], "color": m[1]}
+        if len(m) > 3 and m[3]:
+            d["texture"] = m[3]
+        if len(m) > 2 and m[2] is not None:
+            d["floats"] = {"emission": m[2]}
+        materials.append(d)
+    # The plane is what the wheels stand on; the textured sheet just above it
+    # is what is seen (each level lays its own ground over it).
+    world = [obj("Ground", "plane", [6000, 1, 6000], "Scenery.Grass", [1000, 0, 1000]),
+             obj("GroundSurface", "meshes/ground.obj", [6000, 1, 6000], "Scenery.GrassTex", [1000, 0.008, 1000])]
     write("content/gameplay/Scenery.json", "The ground, and the colours of the scenery.",
           {"assets": {"materials": materials}, "objects": [{"name": "Scenery", "children": world}]})
     write("content/gameplay/VanBody.json", "A van body's windows and wheels.", {"objects": van_parts()})
