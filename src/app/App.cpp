@@ -31,6 +31,7 @@
 #include "audio/ClipDecoder.h"
 #include "audio/OpenAlAudio.h"
 #include "physics/BulletPhysics.h"
+#include "physics/KinematicVans.h"
 #include "render/WindowFrontEnd.h"
 
 #ifndef VANRIDE_CONTENT_DIR
@@ -235,6 +236,10 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         // Before the first scene is built, so every body and volume is seen.
         std::optional<BulletPhysics> physics;
         if (line.physics) physics.emplace(engine);
+        // Without physics the window still lets the player drive, on flat
+        // ground; headless the vans then stand where the game puts them.
+        std::optional<KinematicVans> kinematic;
+        if (!line.physics && !line.headless) kinematic.emplace(engine);
         if (!addContentScenes(content, classes, engine.scenes())) return 1;
         if (line.level) MainMenu::levelNo = *line.level;
         int first = 0;
@@ -269,7 +274,6 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             run.demoDrive = line.demoDrive;
             if (script) run.scriptInput = [&] { return !scriptStops(*script, engine); };
             if (autoplay) run.scriptInput = [&] { return autoplay->beforeFrame() == Autoplay::State::Running; };
-            run.movesVans = !physics;
             std::string error;
             code = runWindowed(engine, ads.get(), run, [] { return stopRequested.load(); }, error);
             if (code != 0) {

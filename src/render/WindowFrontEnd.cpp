@@ -34,10 +34,6 @@ WindowFrontEnd::WindowFrontEnd(Engine& engine, Window& window, SimulatedAdServic
 
 WindowFrontEnd::~WindowFrontEnd() { engine_.removeBackend(*this); }
 
-void WindowFrontEnd::fixedStep(Scene&, double stepSeconds) {
-    if (movesVans_) vehicles_.step(stepSeconds);
-}
-
 void WindowFrontEnd::draw(Scene& scene) {
     Window::Extras extras;
     extras.ads = ads_;
@@ -48,7 +44,7 @@ void WindowFrontEnd::draw(Scene& scene) {
         if (auto* reg = VehicleRegistry::instance()) {
             const VehicleController* van = reg->activePlayerVehicle;
             const RigidBody* body = van ? van->body() : nullptr;
-            extras.speedKmh = movesVans_ ? vehicles_.speedOf(van) * 3.6f : (body ? body->velocity.length() * 3.6f : 0.0f);
+            extras.speedKmh = body ? body->velocity.length() * 3.6f : 0.0f;
         }
     }
     window_.draw(&scene, engine_.scenes().generation(), extras);
@@ -159,7 +155,6 @@ bool WindowFrontEnd::frame(double dt) {
         generation_ = engine_.scenes().generation();
         ui_.reset();
         controls_.release();
-        vehicles_.forget();
     }
     controls_.setCanvas(window_.canvas());
     ui_.setWidgets(window_.widgets());
@@ -182,7 +177,6 @@ int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, c
     WindowFrontEnd front(engine, *window, ads);
     front.setDemoDrive(run.demoDrive);
     if (run.scriptInput) front.setScriptInput(run.scriptInput);
-    front.setMovesVans(run.movesVans);
     double last = window->seconds();
     Device& device = Device::instance();
     while (!stopRequested() && !device.quitRequested()) {

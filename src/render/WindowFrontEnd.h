@@ -7,7 +7,6 @@
 #include <string>
 
 #include "engine/EngineBackend.h"
-#include "render/DeskVehicles.h"
 #include "render/DrivingControls.h"
 #include "render/UiInput.h"
 #include "render/Window.h"
@@ -20,7 +19,7 @@ class SimulatedAdService;
 // The game in a window: each frame it takes the player's input (widgets,
 // the ad overlay, driving keys and buttons, button keys) and runs one engine
 // frame. It is a backend of the engine: it draws the window at the frame's
-// draw point, moves the van at the fixed steps, and drops a component's
+// draw point and drops a component's
 // scene node when the component is destroyed.
 class WindowFrontEnd : public EngineBackend {
 public:
@@ -45,16 +44,11 @@ public:
     // (scripted input: it may press buttons and set the van's inputs);
     // returning false ends the run.
     void setScriptInput(std::function<bool()> input) { scriptInput_ = std::move(input); }
-    // Whether the window moves the van itself (no physics backend runs);
-    // with physics the van moves by its body and the window only reads it.
-    void setMovesVans(bool on) { movesVans_ = on; }
 
     Window& window() { return window_; }
     UiInput& ui() { return ui_; }
     DrivingControls& controls() { return controls_; }
-    const DeskVehicles& vehicles() const { return vehicles_; }
 
-    void fixedStep(Scene& scene, double stepSeconds) override;
     void draw(Scene& scene) override;
     void onComponentDestroyed(Component& component) override;
 
@@ -66,11 +60,9 @@ private:
     SimulatedAdService* ads_;
     UiInput ui_;
     DrivingControls controls_;
-    DeskVehicles vehicles_;
     std::uint64_t generation_ = ~std::uint64_t{0};
     bool demoDrive_ = false;
     std::function<bool()> scriptInput_;
-    bool movesVans_ = true;
     bool pointerHeld_ = false;
     bool pointerOnWidget_ = false;
 };
@@ -84,7 +76,6 @@ struct WindowRun {
     std::optional<std::filesystem::path> screenshot;
     bool demoDrive = false;
     std::function<bool()> scriptInput;  // see WindowFrontEnd::setScriptInput
-    bool movesVans = true;  // false when a physics backend moves them
 };
 int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, const std::function<bool()>& stopRequested,
                 std::string& error);

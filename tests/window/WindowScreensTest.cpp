@@ -17,6 +17,7 @@
 #include "engine/content/Content.h"
 #include "engine/services/SimulatedAdService.h"
 #include "menu/MainMenu.h"
+#include "physics/KinematicVans.h"
 #include "platform/Button.h"
 #include "platform/Animator.h"
 #include "platform/Camera.h"
@@ -221,6 +222,7 @@ struct InWindow {
     }()};
     std::unique_ptr<Window> window;
     std::unique_ptr<WindowFrontEnd> front;
+    std::unique_ptr<KinematicVans> vans;  // the window's vans run without physics here
 
     void open(const char* scene, int levelNo) {
         MainMenu::levelNo = levelNo;
@@ -233,11 +235,13 @@ struct InWindow {
         window = Window::open(options, error);
         ASSERT_NE(window, nullptr) << error;
         front = std::make_unique<WindowFrontEnd>(world.engine(), *window, &ads);
+        vans = std::make_unique<KinematicVans>(world.engine());
         auto index = world.engine().scenes().indexOf(scene);
         ASSERT_TRUE(index && world.engine().scenes().loadNow(*index));
     }
     ~InWindow() {
         front.reset();
+        vans.reset();
         MainMenu::levelNo = 0;
     }
     void run(double seconds) {

@@ -1,8 +1,9 @@
-#include "render/DeskVehicles.h"
+#include "physics/KinematicVans.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "engine/Engine.h"
 #include "platform/RigidBody.h"
 #include "platform/SceneObject.h"
 #include "platform/VehicleController.h"
@@ -10,12 +11,23 @@
 
 namespace vanride {
 
-float DeskVehicles::speedOf(const VehicleController* van) const {
+KinematicVans::KinematicVans(Engine& engine) : engine_(&engine) { engine.addBackend(*this); }
+
+KinematicVans::~KinematicVans() {
+    if (engine_) engine_->removeBackend(*this);
+}
+
+void KinematicVans::fixedStep(Scene&, double stepSeconds) { step(stepSeconds); }
+
+// A van of the next scene may take a gone van's address.
+void KinematicVans::onSceneUnloaded(Scene&) { forget(); }
+
+float KinematicVans::speedOf(const VehicleController* van) const {
     auto it = speeds_.find(van);
     return it == speeds_.end() ? 0.0f : it->second;
 }
 
-void DeskVehicles::step(double dtSeconds) {
+void KinematicVans::step(double dtSeconds) {
     VehicleRegistry* registry = VehicleRegistry::instance();
     VehicleController* van = registry ? registry->activePlayerVehicle : nullptr;
     if (!van || !van->enabled() || !van->object().activeInHierarchy()) return;
