@@ -111,11 +111,8 @@ void ApplyPlayerMaterial::HandleMaterialApplication(MaterialType type) {
 }
 
 TimedSequence ApplyPlayerMaterial::NoInt() {
-    WeatherController* weather = WeatherController::instance;
-    if (!weather && !warnedNoWeatherController_) {
-        warnedNoWeatherController_ = true;
-        Log::warning("ApplyPlayerMaterial: WeatherController.instance is missing; no NoInternet panel to show.");
-    }
+    WeatherController* weather = warnings_.published(WeatherController::instance, "ApplyPlayerMaterial",
+                                                     "WeatherController.instance", "no NoInternet panel to show.");
     SceneObject* panel = weather ? weather->NoInternet_Pannel : nullptr;
     show(panel);
     co_await seconds(kNoInternetSeconds);

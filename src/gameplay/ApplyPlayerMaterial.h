@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Warnings.h"
 #include "platform/Behaviour.h"
 #include "platform/Describe.h"
 #include "platform/Material.h"
@@ -66,7 +67,7 @@ private:
     bool findActivePlayer();
     // Variant 1 to 3 (0 to 2 here) on the rig activePlayerIndex.
     void applyVariant(int variant);
-    bool warnedNoWeatherController_ = false;
+    Warnings warnings_;
 };
 
 }  // namespace vanride

@@ -407,9 +407,9 @@ void CarPlayer::onTriggerEnter(SceneObject& volume) {
 void CarPlayer::checkpoint(SceneObject& volume) {
     // A checkpoint is designed with two children: the sign to hide and the one to show.
     if (volume.childCount() < 2)
-        warnOnce("Checkpoint:" + volume.path(), "CarPlayer: checkpoint " + volume.path() + " has " +
-                                                    std::to_string(volume.childCount()) +
-                                                    " children, needs 2; the missing ones are skipped");
+        warnings_.once("Checkpoint:" + volume.path(), "CarPlayer: checkpoint " + volume.path() + " has " +
+                                                          std::to_string(volume.childCount()) +
+                                                          " children, needs 2; the missing ones are skipped");
     if (SceneObject* first = volume.child(0)) first->setActive(false);
     if (SceneObject* second = volume.child(1)) second->setActive(true);
     volume.remove(1.0);
@@ -418,16 +418,8 @@ void CarPlayer::checkpoint(SceneObject& volume) {
 // ---------------------------------------------------------------------------
 // Shared pieces
 
-void CarPlayer::warnOnce(std::string_view key, const std::string& message) {
-    if (std::find(warned_.begin(), warned_.end(), key) != warned_.end()) return;
-    warned_.emplace_back(key);
-    Log::warning(message);
-}
-
 GameManager* CarPlayer::manager() {
-    GameManager* gm = GameManager::Instance;
-    if (!gm) warnOnce("GameManager.Instance", "CarPlayer: GameManager.Instance is missing; its steps are skipped");
-    return gm;
+    return warnings_.published(GameManager::Instance, "CarPlayer", "GameManager.Instance", "its steps are skipped");
 }
 
 VehicleController* CarPlayer::vehicle() const { return object().get<VehicleController>(); }
@@ -454,8 +446,8 @@ void CarPlayer::setVanDrag(SceneObject* GameManager::*van, float drag) {
 
 void CarPlayer::placeVan(SceneObject* GameManager::*van, std::size_t point) {
     if (point >= Lev1PlayerPos.size()) {
-        warnOnce("Lev1PlayerPos:" + std::to_string(point),
-                 "CarPlayer: placement point " + std::to_string(point) + " is outside Lev1PlayerPos (" +
+        warnings_.once("Lev1PlayerPos:" + std::to_string(point),
+                       "CarPlayer: placement point " + std::to_string(point) + " is outside Lev1PlayerPos (" +
                      std::to_string(Lev1PlayerPos.size()) + " entries); the van is not placed");
         return;
     }
@@ -481,8 +473,8 @@ void CarPlayer::hidePickCamera(std::size_t entry) {
     GameManager* gm = manager();
     if (!gm) return;
     if (entry >= gm->PickCamera.size()) {
-        warnOnce("PickCamera:" + std::to_string(entry),
-                 "CarPlayer: pick-up camera " + std::to_string(entry) + " is outside GameManager.PickCamera (" +
+        warnings_.once("PickCamera:" + std::to_string(entry),
+                       "CarPlayer: pick-up camera " + std::to_string(entry) + " is outside GameManager.PickCamera (" +
                      std::to_string(gm->PickCamera.size()) + " entries); not hidden");
         return;
     }

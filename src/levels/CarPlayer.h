@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Warnings.h"
 #include "platform/AudioSource.h"
 #include "platform/Behaviour.h"
 #include "platform/Describe.h"
@@ -225,8 +226,6 @@ public:
     void stopIndicatorSound();
     void walk(PassengerManager* group);
     void checkpoint(SceneObject& volume);
-    // Logs the message the first time `key` comes up on this van.
-    void warnOnce(std::string_view key, const std::string& message);
 
     // What the shipped content must give the level script: the placement
     // points, checkpoints with two children, stop volumes under their markers.
@@ -242,7 +241,7 @@ private:
 
     bool isInTunnel = false;
     bool levelCompleted_ = false;  // the award is paid once per scene load
-    std::vector<std::string> warned_;
+    Warnings warnings_;
 };
 
 }  // namespace vanride

@@ -17,13 +17,11 @@ void CarPlayer::onUpdate() {
 }
 
 void CarPlayer::weatherEffects(bool on) {
-    WeatherController* weather = WeatherController::instance;
-    if (!weather) {
-        // A scene without weather has nothing to hide.
-        warnOnce("WeatherController.instance",
-                 "CarPlayer: WeatherController.instance is missing; the tunnel leaves the weather effects alone");
-        return;
-    }
+    // A scene without weather has nothing to hide.
+    WeatherController* weather = warnings_.published(WeatherController::instance, "CarPlayer",
+                                                     "WeatherController.instance",
+                                                     "the tunnel leaves the weather effects alone");
+    if (!weather) return;
     const std::vector<SceneObject*>* effects = nullptr;
     if (weather->currentWeather == WeatherType::Rain)
         effects = &weather->RainEffects;

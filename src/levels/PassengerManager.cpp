@@ -25,9 +25,8 @@ TimedSequence PassengerManager::MovePassengersOneByOne() {
         if (passenger) {
             StartPassengerMovement(passenger);
             StartWalk(passenger);
-        } else if (!warnedUnset_) {
+        } else if (warnings_.first("passengers")) {
             // A hole in the list costs that figure, not the timing of the others.
-            warnedUnset_ = true;
             Log::warning("PassengerManager on " + object().path() + ": an entry of passengers is not set");
         }
         co_await seconds(delayBetweenMovements);

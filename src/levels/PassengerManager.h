@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/Warnings.h"
 #include "platform/Behaviour.h"
 #include "platform/Describe.h"
 #include "platform/SceneObject.h"
@@ -36,7 +37,7 @@ public:
     void StartWalk(SceneObject* passenger);
 
 private:
-    bool warnedUnset_ = false;
+    Warnings warnings_;
 };
 
 }  // namespace vanride

@@ -40,11 +40,9 @@ void characterdestroy::onTriggerEnter(SceneObject& other) {
 
     const std::int32_t levelNo = MainMenu::levelNo;
     if (levelNo < 0 || levelNo >= static_cast<std::int32_t>(std::size(kSeatedByLevelNo))) return;
-    GameManager* gm = GameManager::Instance;
-    if (!gm) {
-        Log::warning("characterdestroy: GameManager.Instance is missing; no seated figure shown");
-        return;
-    }
+    GameManager* gm = warnings_.published(GameManager::Instance, "characterdestroy", "GameManager.Instance",
+                                          "no seated figure shown");
+    if (!gm) return;
     const SeatedList& seated = kSeatedByLevelNo[levelNo];
     const std::vector<SceneObject*>& figures = gm->*seated.list;
     // The count comes from a designer start value: it may point anywhere.

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Warnings.h"
 #include "platform/Behaviour.h"
 #include "platform/Describe.h"
 #include "platform/SceneObject.h"
@@ -21,6 +22,9 @@ public:
     static void describe(Describe<characterdestroy>& d);
 
     void onTriggerEnter(SceneObject& other) override;
+
+private:
+    Warnings warnings_;
 };
 
 }  // namespace vanride

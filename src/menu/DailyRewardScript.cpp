@@ -37,8 +37,7 @@ void DailyRewardScript::describe(Describe<DailyRewardScript>& d) {
 // The lists have one entry a day; a shorter one loses its effect on the
 // days past its end, said once per list.
 void DailyRewardScript::warnShortList(const char* field, std::size_t length) {
-    if (std::find(warnedLists_.begin(), warnedLists_.end(), field) != warnedLists_.end()) return;
-    warnedLists_.push_back(field);
+    if (!warnings_.first(field)) return;
     Log::warning(fmt::format("DailyRewardScript: {} has {} entries for {} days; the days past its end go without", field,
                              length, dayCount()));
 }

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Warnings.h"
 #include "platform/Behaviour.h"
 #include "platform/Button.h"
 #include "platform/Describe.h"
@@ -54,7 +55,7 @@ private:
     SceneObject* claimedOf(std::int32_t day);
     void readLastClaimTime();
     void warnShortList(const char* field, std::size_t length);
-    std::vector<const char*> warnedLists_;
+    Warnings warnings_;
 };
 
 }  // namespace vanride

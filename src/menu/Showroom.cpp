@@ -37,11 +37,9 @@ bool Showroom::owned(std::int32_t index) const { return PrefsStore::instance().g
 SceneObject* Showroom::model(std::int32_t index) {
     const Parts p = parts();
     SceneObject* m = at(p.models, index);
-    if (!m && !warnedModel_) {
-        warnedModel_ = true;
-        Log::warning(fmt::format("{}: {} has no entry for {} {}", names().screen, names().modelsField, names().item,
-                                 index));
-    }
+    if (!m)
+        warnings_.once("model", fmt::format("{}: {} has no entry for {} {}", names().screen, names().modelsField,
+                                            names().item, index));
     return m;
 }
 
@@ -53,11 +51,8 @@ bool Showroom::price(std::int32_t index, std::int32_t& out) {
         out = p.prices[static_cast<std::size_t>(index)];
         return true;
     }
-    if (!warnedPrice_) {
-        warnedPrice_ = true;
-        Log::warning(fmt::format("{}: {} has no entry for {} {}; it cannot be bought", names().screen,
-                                 names().pricesField, names().item, index));
-    }
+    warnings_.once("price", fmt::format("{}: {} has no entry for {} {}; it cannot be bought", names().screen,
+                                        names().pricesField, names().item, index));
     return false;
 }
 

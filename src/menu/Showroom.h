@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/Warnings.h"
 #include "platform/Behaviour.h"
 #include "platform/Button.h"
 #include "platform/Describe.h"
@@ -120,8 +121,7 @@ private:
 
     SceneObject* model(std::int32_t index);
     bool price(std::int32_t index, std::int32_t& out);
-    bool warnedModel_ = false;
-    bool warnedPrice_ = false;
+    Warnings warnings_;
 };
 
 }  // namespace vanride

@@ -73,19 +73,13 @@ void PlayerWeatherTrigger::describe(Describe<PlayerWeatherTrigger>& d) {
 }
 
 GameManager* PlayerWeatherTrigger::gameManager() {
-    if (!GameManager::Instance && !warnedNoGameManager_) {
-        warnedNoGameManager_ = true;
-        Log::warning("PlayerWeatherTrigger: GameManager.Instance is missing; its panels, cameras and vans are left alone.");
-    }
-    return GameManager::Instance;
+    return warnings_.published(GameManager::Instance, "PlayerWeatherTrigger", "GameManager.Instance",
+                               "its panels, cameras and vans are left alone.");
 }
 
 WeatherController* PlayerWeatherTrigger::weatherController() {
-    if (!WeatherController::instance && !warnedNoWeatherController_) {
-        warnedNoWeatherController_ = true;
-        Log::warning("PlayerWeatherTrigger: WeatherController.instance is missing; the weather is left as it is.");
-    }
-    return WeatherController::instance;
+    return warnings_.published(WeatherController::instance, "PlayerWeatherTrigger", "WeatherController.instance",
+                               "the weather is left as it is.");
 }
 
 void PlayerWeatherTrigger::onStart() {

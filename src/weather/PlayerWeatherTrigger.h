@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Warnings.h"
 #include "platform/Behaviour.h"
 #include "platform/Describe.h"
 #include "platform/SceneObject.h"
@@ -89,8 +90,7 @@ private:
     // The offer's first answer (a decline, or the reward of an accept) wins;
     // any later one is ignored.
     bool answered_ = false;
-    bool warnedNoGameManager_ = false;
-    bool warnedNoWeatherController_ = false;
+    Warnings warnings_;
     // The published instances, or null with one warning per behaviour.
     GameManager* gameManager();
     WeatherController* weatherController();

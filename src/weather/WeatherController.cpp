@@ -212,8 +212,7 @@ void WeatherController::updateWaterEffects() {
             if (splash && splash->activeSelf()) splash->setActive(false);
         return;
     }
-    if (waterEffects.size() < players.size() && !warnedShortWaterEffects_) {
-        warnedShortWaterEffects_ = true;
+    if (waterEffects.size() < players.size() && warnings_.first("waterEffects")) {
         Log::warning("WeatherController: waterEffects holds " + std::to_string(waterEffects.size()) +
                      " entries for " + std::to_string(players.size()) +
                      " players; the vans without one get no splash.");

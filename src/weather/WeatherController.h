@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Warnings.h"
 #include "platform/Behaviour.h"
 #include "platform/Describe.h"
 #include "platform/Material.h"
@@ -153,7 +154,7 @@ public:
 
 private:
     void updateWaterEffects();
-    bool warnedShortWaterEffects_ = false;
+    Warnings warnings_;
 };
 
 }  // namespace vanride

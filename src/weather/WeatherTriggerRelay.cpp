@@ -39,11 +39,8 @@ void WeatherTriggerRelay::onTriggerEnter(SceneObject& other) {
 
 TimedSequence WeatherTriggerRelay::Load() {
     co_await seconds(kBrakeSeconds);
-    GameManager* gm = GameManager::Instance;
-    if (!gm && !warnedNoGameManager_) {
-        warnedNoGameManager_ = true;
-        Log::warning("WeatherTriggerRelay: GameManager.Instance is missing; the controls, black panel and follow camera are left alone.");
-    }
+    GameManager* gm = warnings_.published(GameManager::Instance, "WeatherTriggerRelay", "GameManager.Instance",
+                                          "the controls, black panel and follow camera are left alone.");
     if (gm && gm->Controls) gm->Controls->setActive(false);
     setDrag(kHeldDrag);
     if (gm && gm->BlackPanel) gm->BlackPanel->setActive(true);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Warnings.h"
 #include "platform/Behaviour.h"
 #include "platform/Describe.h"
 #include "platform/SceneObject.h"
@@ -23,7 +24,7 @@ public:
 
 private:
     void setDrag(float drag);
-    bool warnedNoGameManager_ = false;
+    Warnings warnings_;
 };
 
 }  // namespace vanride

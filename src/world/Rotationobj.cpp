@@ -20,10 +20,9 @@ const Vec3* Rotationobj::direction(Axis axis) {
 void Rotationobj::onUpdate() {
     const Vec3* dir = direction(axis);
     if (!dir) {
-        if (!warned_)
+        if (warnings_.first("axis"))
             Log::warning("Rotationobj on " + object().path() + ": axis " +
                          std::to_string(static_cast<std::int32_t>(axis)) + " is not X (0), Y (1) or Z (2).");
-        warned_ = true;
         return;
     }
     object().rotate(*dir, speed * static_cast<float>(Time::deltaTime()));

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Warnings.h"
 #include "platform/Behaviour.h"
 #include "platform/Describe.h"
 #include "platform/Math.h"
@@ -27,7 +28,7 @@ public:
     void onUpdate() override;
 
 private:
-    bool warned_ = false;
+    Warnings warnings_;
 };
 
 }  // namespace vanride

@@ -21,11 +21,10 @@ void vora_UVScroller::onLateUpdate() {
     // A slot the renderer does not have would add an override nothing draws
     // and hide the designer's mistake; say so once and leave it.
     if (targetMaterialSlot < 0 || static_cast<std::size_t>(targetMaterialSlot) >= myRenderer->materials.size()) {
-        if (!warned_)
+        if (warnings_.first("slot"))
             Log::warning("vora_UVScroller on " + object().path() + ": material slot " +
                          std::to_string(targetMaterialSlot) + " is not one of the renderer's " +
                          std::to_string(myRenderer->materials.size()) + " slots.");
-        warned_ = true;
         return;
     }
     auto& overrides = myRenderer->propertyBlocks[targetMaterialSlot];

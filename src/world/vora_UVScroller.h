@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "core/Warnings.h"
 #include "platform/Behaviour.h"
 #include "platform/Describe.h"
 #include "platform/MeshRenderer.h"
@@ -35,7 +36,7 @@ public:
     void onLateUpdate() override;
 
 private:
-    bool warned_ = false;  // a slot past the renderer's is reported once
+    Warnings warnings_;  // a slot past the renderer's is reported once
 };
 
 }  // namespace vanride
