@@ -1,0 +1,164 @@
+// Every camera the shipped campaign shows besides the follow camera (the
+// levels' intro flyovers and cutscenes, the stop and weather cameras) stays
+// outside every solid thing at every frame: houses, walls, trees, vans,
+// figures and animals. The whole campaign is played by the autopilot from an
+// empty store, headless through Bullet, and the drawn camera is looked at
+// after each frame, so the vans stand where the game really put them.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/Autoplay.h"
+#include "app/GameClasses.h"
+#include "core/PrefsKeys.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/content/Content.h"
+#include "engine/scene/Scene.h"
+#include "engine/services/SimulatedAdService.h"
+#include "menu/MainMenu.h"
+#include "physics/BulletPhysics.h"
+#include "platform/Camera.h"
+#include "platform/Cutscene.h"
+#include "platform/MeshRenderer.h"
+#include "platform/VehicleCamera.h"
+#include "support/TestWorld.h"
+
+namespace vanride {
+namespace {
+
+// Closer than this to a surface the near plane cuts into it.
+constexpr float kClearance = 0.08f;
+
+enum class Shape { Box, Ellipsoid };
+
+struct Solid {
+    const SceneObject* object;
+    Shape shape;
+    Vec3 half;  // half size, local axes
+};
+
+// What a camera must never be inside: drawn solids of a size to be seen
+// into. Flat sheets (the ground, roads, tiles) and level meshes that are
+// not one unit across are left out; unit meshes (house walls, roofs, van
+// bodies) are stretched by their size like a box.
+bool solidShape(const MeshRenderer& r, Shape& shape) {
+    const std::string& m = r.mesh;
+    if (m == "box" || m == "cylinder" || m == "cone") return shape = Shape::Box, true;
+    if (m == "sphere") return shape = Shape::Ellipsoid, true;
+    for (const char* unit : {"meshes/house", "meshes/van", "meshes/roof_gable"})
+        if (m.starts_with(unit)) return shape = Shape::Box, true;
+    return false;
+}
+
+void collect(const SceneObject& o, std::vector<Solid>& out) {
+    if (!o.activeInHierarchy()) return;
+    for (const MeshRenderer* r : o.getAll<MeshRenderer>()) {
+        Shape shape;
+        if (!r->enabled() || !solidShape(*r, shape)) continue;
+        const Vec3 half{std::fabs(r->size.x) / 2, std::fabs(r->size.y) / 2, std::fabs(r->size.z) / 2};
+        // A sign or a lamp thinner than the clearance is nothing to be inside.
+        if (half.x < kClearance || half.y < kClearance || half.z < kClearance) continue;
+        out.push_back({&o, shape, half});
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i), out);
+}
+
+bool inside(const Solid& s, Vec3 p) {
+    const Vec3 d = s.object->rotation().conjugate().rotate(p - s.object->position());
+    if (s.shape == Shape::Box)
+        return std::fabs(d.x) < s.half.x + kClearance && std::fabs(d.y) < s.half.y + kClearance &&
+               std::fabs(d.z) < s.half.z + kClearance;
+    const float ex = d.x / (s.half.x + kClearance), ey = d.y / (s.half.y + kClearance),
+                ez = d.z / (s.half.z + kClearance);
+    return ex * ex + ey * ey + ez * ez < 1;
+}
+
+bool followsTheVan(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p->get<VehicleCamera>()) return true;
+    return false;
+}
+
+// Played once with each of the four vans a player can own: they differ in size.
+class CameraClearance : public ::testing::TestWithParam<int> {};
+
+TEST_P(CameraClearance, NoShownCameraOfTheCampaignIsInsideASolidAtAnyFrame) {
+    ClassRegistry classes;
+    test::TestWorld w;
+    w.prefs().setInt(keys::character(GetParam()), 1);
+    w.prefs().setInt(keys::SelectedCharacter, GetParam());
+    BulletPhysics physics(w.engine());
+    SimulatedAdService ads;
+    AdService::setInstance(&ads);
+    addGameClasses(classes);
+    ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, w.engine().scenes()));
+    MainMenu::levelNo = 0;
+    ASSERT_TRUE(w.engine().scenes().loadNow(0));
+    Autoplay::Options options;
+    options.ads = &ads;
+    Autoplay autoplay(w.engine(), options);
+
+    std::vector<Solid> solids;
+    std::set<std::string> seenCameras;
+    std::map<std::string, std::string> faults;  // first fault of each camera and solid
+    int cameraFrames = 0;
+    // The campaign takes about twenty minutes of game time.
+    const double limit = 3600;
+    while (w.time() < limit && autoplay.beforeFrame() == Autoplay::State::Running) {
+        ads.update();
+        w.frame();
+        Scene& scene = w.scene();
+        if (scene.name() != "GamePlay") continue;
+        Camera* camera = scene.viewCamera(w.engine().frameCount(), true);
+        if (!camera || followsTheVan(camera->object())) continue;
+        ++cameraFrames;
+        seenCameras.insert(camera->object().path());
+        solids.clear();
+        for (const SceneObject* root : scene.roots()) collect(*root, solids);
+        const Vec3 p = camera->object().position();
+        for (const Solid& s : solids) {
+            if (!inside(s, p)) continue;
+            const std::string key = camera->object().path() + " in " + s.object->path();
+            if (faults.count(key)) continue;
+            std::ostringstream at;
+            at.precision(1);
+            at << std::fixed << "at " << w.time() << " s, camera at (" << p.x << ", " << p.y << ", " << p.z << ")";
+            faults[key] = at.str();
+        }
+    }
+    AdService::setInstance(nullptr);
+    EXPECT_EQ(autoplay.state(), Autoplay::State::Done) << autoplay.error();
+    for (const auto& [key, at] : faults) ADD_FAILURE() << key << " " << at;
+    // The flyovers of all five levels were seen, and their cutscenes.
+    for (const char* level : {"Level1", "Level2", "Level3", "Level4", "Level5"}) {
+        bool seen = false;
+        for (const auto& path : seenCameras) seen |= path.find(std::string("/") + level + "/") != std::string::npos;
+        EXPECT_TRUE(seen) << "no camera of " << level << " was shown";
+    }
+    EXPECT_GT(cameraFrames, 60 * 60) << "the intros alone run for minutes";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachVan, CameraClearance, ::testing::Values(0, 1, 2, 3));
+
+// The test's geometry: a point just outside a box, an ellipsoid's corner.
+TEST(CameraClearanceGeometry, InsideKnowsBoxesAndEllipsoids) {
+    test::TestWorld w;
+    SceneObject& o = w.object("Thing");
+    o.setPosition({10, 0, 0});
+    o.setRotation(Quat::euler(0, 90, 0));  // local x runs along world -z
+    const Solid box{&o, Shape::Box, {2, 1, 0.5f}};
+    EXPECT_TRUE(inside(box, {10, 0, 1.9f}));
+    EXPECT_FALSE(inside(box, {10, 0, 2.2f}));
+    EXPECT_FALSE(inside(box, {11.9f, 0, 0}));
+    const Solid ball{&o, Shape::Ellipsoid, {1, 1, 1}};
+    EXPECT_TRUE(inside(ball, {10.5f, 0.5f, 0}));
+    EXPECT_FALSE(inside(ball, {10.8f, 0.8f, 0}));
+}
+
+}  // namespace
+}  // namespace vanride
