@@ -147,6 +147,37 @@ def gable_roof():
     return m
 
 
+# The four van bodies, one unit across, long and high (the renderer's size
+# stretches them to the body's 2.1 x 1.8 x 5.2 m), front to +z, seen from
+# the side as convex pieces (z, y): the minibus, a one-box with a sloped
+# windscreen; the panel van with its bonnet before a tall load box; the
+# high roof over a low cab; the people carrier, low with a long windscreen.
+VANS = {
+    "van0": [[(-0.5, -0.5), (-0.5, 0.5), (0.3, 0.5), (0.48, 0.05), (0.5, -0.15), (0.5, -0.5)]],
+    "van1": [[(-0.5, -0.5), (-0.5, 0.55), (0.2, 0.55), (0.32, 0.02), (0.32, -0.5)],
+             [(0.3, -0.5), (0.3, 0.02), (0.46, -0.04), (0.5, -0.15), (0.5, -0.5)]],
+    "van2": [[(-0.5, -0.5), (-0.5, 0.8), (0.16, 0.8), (0.3, 0.5), (0.3, -0.5)],
+             [(0.28, -0.5), (0.28, 0.5), (0.34, 0.5), (0.48, 0.02), (0.5, -0.2), (0.5, -0.5)]],
+    "van3": [[(-0.5, -0.5), (-0.5, 0.25), (-0.44, 0.35), (0.12, 0.35), (0.45, -0.05), (0.5, -0.2), (0.5, -0.5)]],
+}
+
+
+def van(pieces):
+    """Each side piece extruded across the van, with its outline as the
+    band of roof, windscreen, nose, floor and back (hidden faces between
+    two pieces are left in: nothing sees them)."""
+    m = Mesh()
+    for piece in pieces:
+        cz = sum(p[0] for p in piece) / len(piece)
+        cy = sum(p[1] for p in piece) / len(piece)
+        for sx in (-0.5, 0.5):
+            m.poly([(sx, y, z) for z, y in piece], [(z + 0.5, y + 0.5) for z, y in piece], (sx, 0, 0))
+        for (z0, y0), (z1, y1) in zip(piece, piece[1:] + piece[:1]):
+            out = (0, (y0 + y1) / 2 - cy, (z0 + z1) / 2 - cz)
+            m.poly([(-0.5, y0, z0), (0.5, y0, z0), (0.5, y1, z1), (-0.5, y1, z1)], [(0, 0), (1, 0), (1, 1), (0, 1)], out)
+    return m
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     sheet(48, 600).write(os.path.join(OUT, "ground.obj"), "The ground: a unit sheet, its texture 600 times across.")
@@ -155,6 +186,8 @@ def main():
     sheet(8, 6).write(os.path.join(OUT, "tile6.obj"), "A unit tile facing up, its texture six times across.")
     for k in range(1, 5):
         house(k).write(os.path.join(OUT, "house%d.obj" % k), "The walls of a house of %d storeys." % k)
+    for name, pieces in VANS.items():
+        van(pieces).write(os.path.join(OUT, name + ".obj"), "A van body (%s)." % name)
     gable_roof().write(os.path.join(OUT, "roof_gable.obj"), "A gable roof.")
     print("content/meshes: ground, tiles, houses, roof")
 

@@ -2,7 +2,7 @@
 """Writes the game's simple geometry as scene include files: the ground and
 the scenery's colours (content/gameplay/Scenery.json; each level's road and
 places are written with the level by tools/make_levels.py), the windows and wheels of the vans' bodies
-(content/gameplay/VanBody.json, included under every body) and the menu's
+(content/gameplay/VanBody0.json to VanBody3.json, one under each body) and the menu's
 showroom floor (content/menu/Showroom.json). Everything is built from the
 renderer's primitives (box, cylinder, sphere, plane); the output is checked
 in, so a build never runs this.
@@ -10,6 +10,7 @@ in, so a build never runs this.
 Run from the repository root: tools/make_scenery.py
 """
 import json
+import math
 
 MATERIALS = [
     ("Scenery.Grass", [0.36, 0.55, 0.27, 1]),
@@ -46,6 +47,7 @@ MATERIALS = [
     ("Scenery.Glass", [0.15, 0.2, 0.28, 1]),
     ("Scenery.Tyre", [0.08, 0.08, 0.09, 1]),
     ("Scenery.Bumper", [0.16, 0.16, 0.18, 1]),
+    ("Scenery.Hub", [0.72, 0.73, 0.76, 1]),
     ("Scenery.Door", [0.78, 0.8, 0.83, 1]),
     ("Scenery.HeadLamp", [1.0, 0.97, 0.85, 1], 0.6),
     ("Scenery.TailLamp", [0.75, 0.06, 0.05, 1], 0.5),
@@ -72,22 +74,83 @@ def obj(name, mesh, size, material, position, rotation=None, shadows=False, chil
     return o
 
 
-def van_parts():
-    """Windows, lamps, bumpers and wheels, placed around the body's centre (a
-    2.1 x 1.8 x 5.2 box 1.15 m above the rig's origin, which rides 0.5 m above
-    the road; its front faces +z). The indicator lamps belong to the rig,
-    which blinks them, and sit just above the tail lamps."""
-    wheels = [obj("Wheel", "cylinder", [0.8, 0.32, 0.8], "Scenery.Tyre", [sx * 1.02, -1.25, sz * 1.7], [0, 0, 90])
-              for sx in (-1, 1) for sz in (-1, 1)]
-    lamps = [obj("HeadLamp", "box", [0.36, 0.2, 0.04], "Scenery.HeadLamp", [sx * 0.72, -0.35, 2.615]) for sx in (-1, 1)]
-    lamps += [obj("TailLamp", "box", [0.24, 0.34, 0.04], "Scenery.TailLamp", [sx * 0.8, -0.32, -2.615]) for sx in (-1, 1)]
-    return [
-        obj("Windows", "box", [2.14, 0.62, 3.4], "Scenery.Glass", [0, 0.45, 0.2]),
-        obj("Windscreen", "box", [1.9, 0.75, 0.06], "Scenery.Glass", [0, 0.4, 2.6]),
-        obj("RearWindow", "box", [1.7, 0.55, 0.04], "Scenery.Glass", [0, 0.42, -2.615]),
-        obj("FrontBumper", "box", [2.14, 0.22, 0.2], "Scenery.Bumper", [0, -0.8, 2.64]),
-        obj("RearBumper", "box", [2.14, 0.22, 0.2], "Scenery.Bumper", [0, -0.8, -2.64]),
-    ] + lamps + wheels
+# Per body: the windscreen's top and bottom, side windows (from z, to z),
+# their heights, the rear window's heights (None: solid doors) and the head
+# lamps' height, in the body mesh's unit coordinates (tools/make_meshes.py
+# VANS: z along the van, y up, both -0.5 .. 0.5 across the body box).
+VAN_GLASS = [
+    {"screen": ((0.3, 0.5), (0.48, 0.05)), "sides": [(-0.45, -0.2), (-0.17, 0.08), (0.12, 0.32)], "side_y": (0.08, 0.42),
+     "rear": (0.08, 0.4), "lamp_y": -0.28},
+    {"screen": ((0.2, 0.55), (0.32, 0.02)), "sides": [(0.1, 0.21)], "side_y": (0.08, 0.45), "rear": None, "lamp_y": -0.3},
+    {"screen": ((0.34, 0.5), (0.48, 0.02)), "sides": [(-0.45, -0.2), (-0.17, 0.08), (0.12, 0.3)], "side_y": (0.1, 0.45),
+     "rear": (0.2, 0.6), "lamp_y": -0.3},
+    {"screen": ((0.12, 0.35), (0.45, -0.05)), "sides": [(-0.44, -0.2), (-0.17, 0.1)], "side_y": (0.02, 0.28),
+     "rear": (0.0, 0.26), "lamp_y": -0.3},
+]
+BODY = (2.1, 1.8, 5.2)
+
+
+def van_parts(kind):
+    """Glass, lamps, mirrors, bumpers and wheels of body `kind` (0 to 3),
+    placed around the body's centre (the 2.1 x 1.8 x 5.2 box of its mesh,
+    1.15 m above the rig's origin, which rides 0.5 m above the road; its
+    front faces +z). The indicator lamps belong to the rig, which blinks
+    them, and sit just above the tail lamps."""
+    g = VAN_GLASS[kind]
+    W, H, L = BODY
+    (zt, yt), (zb, yb) = g["screen"]
+    top, bottom = (zt * L, yt * H), (zb * L, yb * H)
+    dz, dy = top[0] - bottom[0], top[1] - bottom[1]
+    length = math.hypot(dz, dy)
+    # The glass lies along the windscreen's edge, 2 cm proud of it.
+    nz, ny = dy / length, -dz / length
+    mid = ((top[0] + bottom[0]) / 2 + nz * 0.02, (top[1] + bottom[1]) / 2 + ny * 0.02)
+    tilt = round(math.degrees(math.atan2(dz, dy)), 2)
+    parts = [obj("Windscreen", "box", [W - 0.2, length * 0.9, 0.04], "Scenery.Glass", [0, mid[1], mid[0]], [tilt, 0, 0])]
+    y0, y1 = g["side_y"][0] * H, g["side_y"][1] * H
+    for sx in (-1, 1):
+        for z0, z1 in g["sides"]:
+            parts.append(obj("SideWindow", "box", [0.03, y1 - y0, (z1 - z0) * L], "Scenery.Glass",
+                             [sx * (W / 2 + 0.01), (y0 + y1) / 2, (z0 + z1) / 2 * L]))
+        # A mirror on its arm at the foot of the windscreen.
+        parts.append(obj("Mirror", "box", [0.08, 0.24, 0.16], "Scenery.Bumper", [sx * (W / 2 + 0.16), bottom[1] + 0.05, bottom[0] - 0.1],
+                         children=[obj("Glass", "box", [0.06, 0.18, 0.02], "Scenery.Glass", [0, 0, -0.085]),
+                                   obj("Arm", "box", [0.16, 0.04, 0.04], "Scenery.Bumper", [-sx * 0.1, -0.06, 0])]))
+    if g["rear"]:
+        parts.append(obj("RearWindow", "box", [W - 0.4, (g["rear"][1] - g["rear"][0]) * H, 0.04], "Scenery.Glass",
+                         [0, (g["rear"][0] + g["rear"][1]) / 2 * H, -L / 2 - 0.015]))
+    lamp_y = g["lamp_y"] * H
+    parts += [obj("HeadLamp", "box", [0.36, 0.2, 0.04], "Scenery.HeadLamp", [sx * 0.72, lamp_y, L / 2 + 0.015]) for sx in (-1, 1)]
+    parts += [obj("TailLamp", "box", [0.24, 0.34, 0.04], "Scenery.TailLamp", [sx * 0.8, -0.32, -L / 2 - 0.015]) for sx in (-1, 1)]
+    parts += [obj("Grille", "box", [0.9, 0.22, 0.03], "Scenery.Bumper", [0, lamp_y, L / 2 + 0.012]),
+              obj("FrontBumper", "box", [W + 0.04, 0.22, 0.2], "Scenery.Bumper", [0, -0.8, L / 2 + 0.04]),
+              obj("RearBumper", "box", [W + 0.04, 0.22, 0.2], "Scenery.Bumper", [0, -0.8, -L / 2 - 0.04])]
+    for sx in (-1, 1):
+        for sz in (-1, 1):
+            parts.append(obj("Wheel", "cylinder", [0.8, 0.32, 0.8], "Scenery.Tyre", [sx * 1.02, -1.25, sz * 1.7], [0, 0, 90],
+                             children=[obj("Hub", "cylinder", [0.42, 0.34, 0.42], "Scenery.Hub", [0, 0, 0])]))
+    return parts
+
+
+PAINTS = [("VanPaint2", [0.8, 0.1, 0.1, 1]), ("VanPaint3", [0.1, 0.3, 0.8, 1])]
+
+
+def van_paint():
+    """The van paint of the gameplay scene: variant 1 is each body's own
+    paint, the one the showroom sold (Scenery.Van0 to Van3), variants 2 and
+    3 the red and the blue an advert buys, on the four bodies of each rig."""
+    own = {m[0]: m[1] for m in MATERIALS}
+    mats = [{"name": "VanPaint1.Van%d" % i, "color": own["Scenery.Van%d" % i], "floats": {"_Glossiness": 0.6}} for i in range(4)]
+    mats += [{"name": n, "color": c, "floats": {"_Glossiness": 0.6}} for n, c in PAINTS]
+    mats.append({"name": "VanTrim", "color": [0.15, 0.15, 0.15, 1]})
+    fields = {"Players": ["Vans/Player%d" % r for r in range(1, 5)]}
+    for r in range(1, 5):
+        fields["player%dMeshes" % r] = ["Vans/Player%d/Bodies/Van%d" % (r, i) for i in range(4)]
+        fields["player%dMaterialType1" % r] = [{"materialsForMesh": ["VanPaint1.Van%d" % i, "VanTrim"]} for i in range(4)]
+        for v, (name, _) in enumerate(PAINTS):
+            fields["player%dMaterialType%d" % (r, v + 2)] = [{"materialsForMesh": [name, "VanTrim"]} for _ in range(4)]
+    return {"assets": {"materials": mats},
+            "objects": [{"name": "VanPaint", "components": [{"type": "ApplyPlayerMaterial", "fields": fields}]}]}
 
 
 def write(path, comment, doc):
@@ -114,7 +177,11 @@ def main():
              obj("GroundSurface", "meshes/ground.obj", [6000, 1, 6000], "Scenery.GrassTex", [1000, 0.008, 1000])]
     write("content/gameplay/Scenery.json", "The ground, and the colours of the scenery.",
           {"assets": {"materials": materials}, "objects": [{"name": "Scenery", "children": world}]})
-    write("content/gameplay/VanBody.json", "A van body's windows and wheels.", {"objects": van_parts()})
+    for i in range(4):
+        for scene in ("gameplay", "menu"):
+            write("content/%s/VanBody%d.json" % (scene, i), "Van body %d's glass, lamps, mirrors, bumpers and wheels." % i,
+                  {"objects": van_parts(i)})
+    write("content/gameplay/VanPaint.json", "The van paint: each body's own, then red and blue.", van_paint())
     show = [
         obj("Floor", "plane", [80, 1, 80], "Scenery.ShowroomFloor", [0, 0, 0]),
         obj("Backdrop", "box", [60, 20, 1], "Scenery.Showroom", [0, 10, 18]),
@@ -123,7 +190,6 @@ def main():
     ]
     write("content/menu/Showroom.json", "The showroom's floor, backdrop and turntable.",
           {"assets": {"materials": materials}, "objects": show})
-    write("content/menu/VanBody.json", "A van body's windows and wheels.", {"objects": van_parts()})
 
 
 if __name__ == "__main__":

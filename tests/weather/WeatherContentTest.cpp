@@ -89,7 +89,7 @@ TEST_F(WeatherContentTest, TheVanIsPaintedAndItsPaintButtonsRepaintItForAnAdvert
     auto* body = find("Vans/Player2/Bodies/Van0")->get<MeshRenderer>();
     ASSERT_NE(body, nullptr);
     ASSERT_FALSE(body->materials.empty());
-    EXPECT_EQ(body->materials[0]->name, "VanPaint1");
+    EXPECT_EQ(body->materials[0]->name, "VanPaint1.Van0");
     w.ads().clear();
     press("Vans/Player2/PaintButtons/Paint1");
     EXPECT_EQ(w.ads().count(AdOp::ShowRewarded), 1u);
@@ -99,7 +99,24 @@ TEST_F(WeatherContentTest, TheVanIsPaintedAndItsPaintButtonsRepaintItForAnAdvert
     w.frame();
     EXPECT_EQ(body->materials[0]->name, "VanPaint3");
     press("Vans/Player2/PaintButtons/Paint0");
-    EXPECT_EQ(body->materials[0]->name, "VanPaint1");
+    EXPECT_EQ(body->materials[0]->name, "VanPaint1.Van0");
+}
+
+// The van a player bought is driven in the level as the showroom sold it:
+// its own body, in the showroom's colour, whichever rig the level uses.
+TEST_F(WeatherContentTest, TheBoughtVanIsDrivenInTheShowroomsPaint) {
+    const Color showroom[] = {{0.97f, 0.8f, 0.15f, 1}, {0.85f, 0.18f, 0.15f, 1}, {0.18f, 0.4f, 0.85f, 1}, {0.2f, 0.65f, 0.35f, 1}};
+    for (int van = 0; van < 4; ++van) {
+        SCOPED_TRACE(van);
+        w.prefs().setInt(keys::SelectedCharacter, van);
+        play(3);  // content L4 on Player4
+        const std::string body = "Vans/Player4/Bodies/Van" + std::to_string(van);
+        ASSERT_TRUE(shown(body));
+        auto* mesh = find(body)->get<MeshRenderer>();
+        EXPECT_EQ(mesh->mesh, "meshes/van" + std::to_string(van) + ".obj");
+        ASSERT_FALSE(mesh->materials.empty());
+        EXPECT_EQ(mesh->materials[0]->color, showroom[van]);
+    }
 }
 
 TEST_F(WeatherContentTest, EveryLevelOffersAWeatherInItsZoneAndKeepsItForAnAdvert) {
