@@ -124,14 +124,18 @@ bool scriptStops(ScriptRunner& script, Engine& engine) {
 
 void App::requestStop() { stopRequested = true; }
 
-std::filesystem::path App::contentDir(const CommandLine& line) {
+std::filesystem::path App::contentDir(const CommandLine& line) { return contentDir(line, executableDir()); }
+
+std::filesystem::path App::contentDir(const CommandLine& line, const std::filesystem::path& programDir) {
     if (line.contentDir) return *line.contentDir;
     if (const char* env = std::getenv("VANRIDE_CONTENT"); env && *env) return env;
-    // An installed game keeps its content beside the program.
-    auto installed = executableDir() / ".." / "share" / "vanride" / "content";
+    // Run from its build folder the program reads the source tree's content.
+    // Installed it reads only what was installed with it, found from its own
+    // folder, so an unpacked package runs wherever it was unpacked; a
+    // missing install is then reported, never made up from a source tree.
     std::error_code ec;
-    if (std::filesystem::exists(installed / "build.json", ec)) return installed;
-    return VANRIDE_CONTENT_DIR;
+    if (std::filesystem::equivalent(programDir, VANRIDE_BUILD_DIR, ec)) return VANRIDE_CONTENT_DIR;
+    return (programDir / VANRIDE_INSTALLED_CONTENT).lexically_normal();
 }
 
 int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {

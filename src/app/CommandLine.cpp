@@ -205,8 +205,12 @@ std::string CommandLine::manual(std::string_view version) {
     }
     out += ".SH ENVIRONMENT\n.TP\n.B VANRIDE_CONTENT\n";
     out += "the folder to read the scenes from when \\fB\\-\\-content\\fR is not given\n";
-    out += ".SH EXIT STATUS\n0 when the run ends as asked, 1 when a check finds faults or the autoplay gets stuck, "
-           "2 for a command line or script that cannot be used.\n";
+    out += ".SH FILES\n.TP\n.I $XDG_DATA_HOME/vanride/prefs.sqlite\n";
+    out += "the player's progress (\\fI~/.local/share/vanride/prefs.sqlite\\fR when XDG_DATA_HOME is not set); "
+           "\\fB\\-\\-prefs\\fR puts it elsewhere\n";
+    out += ".SH EXIT STATUS\n0 when the run ends as asked; 2 for a command line or a script that cannot be used; "
+           "1 for other failures: content with faults, an autoplay that gets stuck, output that cannot be "
+           "written.\n";
     return out;
 }
 
