@@ -14,6 +14,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameClasses.h"
+#include "app/InputPaths.h"
 #include "app/Script.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
@@ -56,20 +57,18 @@ const char* kindName(PrefsKind kind) {
     return "?";
 }
 
-// Tabs and line breaks inside a stored string would break the one-line,
-// tab-separated listing; they are shown escaped.
+// A stored key or string is printed on its line as the log writes its
+// messages: every control character escaped (a name holding ESC must not
+// colour the terminal, a tab must not start another column), and the
+// backslash doubled so that the escapes read back unambiguously.
 std::string printable(std::string_view text) {
-    std::string out;
+    std::string doubled;
+    doubled.reserve(text.size());
     for (char c : text) {
-        switch (c) {
-            case '\t': out += "\\t"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\\': out += "\\\\"; break;
-            default: out += c;
-        }
+        if (c == '\\') doubled += '\\';
+        doubled += c;
     }
-    return out;
+    return Log::oneLine(doubled);
 }
 
 void printPrefs(const PrefsStore& store, std::ostream& out) {
@@ -151,6 +150,12 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     ClassRegistry classes;
     addGameClasses(classes);
     const auto content = contentDir(line);
+    if (line.contentDir) {
+        if (auto fault = contentFolderFault(content); !fault.empty()) {
+            err << "vanride: " << fault << '\n';
+            return finish(out, err, 2);
+        }
+    }
 
     if (line.checkContent) return finish(out, err, checkContent(content, classes, out, clipFault) == 0 ? 0 : 1);
 
@@ -167,6 +172,10 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     }
 
     std::filesystem::path prefsFile = line.prefsPath ? std::filesystem::path(*line.prefsPath) : defaultPrefsPath();
+    if (auto fault = prefsFileFault(prefsFile); line.prefsPath && !fault.empty()) {
+        err << "vanride: " << fault << '\n';
+        return finish(out, err, 2);
+    }
     std::unique_ptr<PrefsStore> store = SqlitePrefsStore::open(prefsFile);
     PrefsStore::setInstance(store.get());
     struct StoreGuard {

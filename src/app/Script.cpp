@@ -6,7 +6,6 @@
 #include <charconv>
 #include <cmath>
 #include <fstream>
-#include <sstream>
 
 #include "engine/Engine.h"
 #include "platform/Button.h"
@@ -197,14 +196,29 @@ std::optional<Script> Script::parse(std::string_view text, const std::string& fi
 }
 
 std::optional<Script> Script::load(const std::filesystem::path& file, std::string& error) {
+    // A folder opens as a stream that reads nothing, and a device such as
+    // /dev/zero never ends: neither may pass as a script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(file, ec)) {
+        error = fmt::format("{}: the script is a folder, not a file", file.string());
+        return std::nullopt;
+    }
     std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    if (in) text << in.rdbuf();
-    if (!in || in.bad()) {
+    std::string text;
+    if (in) {
+        text.resize(kMaxBytes + 1);
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    if (!in.is_open() || in.bad()) {
         error = fmt::format("{}: the script cannot be read", file.string());
         return std::nullopt;
     }
-    return parse(text.str(), file.string(), error);
+    if (text.size() > kMaxBytes) {
+        error = fmt::format("{}: the script is longer than {} bytes (1 MiB)", file.string(), kMaxBytes);
+        return std::nullopt;
+    }
+    return parse(text, file.string(), error);
 }
 
 void ScriptRunner::fail(const ScriptCommand& command, const std::string& why) {

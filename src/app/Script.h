@@ -50,6 +50,9 @@ struct ScriptCommand {
 
 class Script {
 public:
+    // A QA script is a page or two of commands; anything longer is refused.
+    static constexpr std::size_t kMaxBytes = 1024 * 1024;
+
     // The script, or one line naming file, line and fault in `error`.
     static std::optional<Script> load(const std::filesystem::path& file, std::string& error);
     static std::optional<Script> parse(std::string_view text, const std::string& fileName, std::string& error);

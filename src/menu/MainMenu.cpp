@@ -52,6 +52,15 @@ void interstitial() {
 
 bool unlocked(int level) { return PrefsStore::instance().getInt(keys::levels(level), 0) == 1; }
 
+// The profile panel saves all four choices at once. A first run that ended
+// between its first save and that one (a kill, a crash, a quit) left the
+// panel marked as shown but no profile: such a store asks again.
+bool profileComplete(const PrefsStore& store) {
+    for (std::string_view key : {keys::PlayerName, keys::PlayerGender, keys::SelectedFace, keys::SelectedCountry})
+        if (!store.hasKey(key)) return false;
+    return true;
+}
+
 // One panel change of the menu: what it hides, what it shows, and the
 // adverts it asks for afterwards.
 struct PanelChange {
@@ -151,7 +160,7 @@ void MainMenu::onStart() {
     banner();
 
     PrefsStore& store = PrefsStore::instance();
-    if (store.getInt(keys::ProfilePanel, 0) == 0) {
+    if (store.getInt(keys::ProfilePanel, 0) == 0 || !profileComplete(store)) {
         hide(MainMenuPanel);
         show(ProfillePanel);
         store.setInt(keys::ProfilePanel, 1);

@@ -209,6 +209,66 @@ TEST_F(AppRun, ABadScriptLineIsOneErrorLineAndExitCodeTwo) {
     EXPECT_EQ(missing.output, "vanride: " + (dir / "none.txt").string() + ": the script cannot be read\n");
 }
 
+// A path of the wrong kind is one line and exit code 2, before the store is
+// opened: a folder as the script or the store, a device that never ends as
+// the script, a file as the content folder.
+TEST_F(AppRun, APathOfTheWrongKindIsOneLineAndExitCodeTwo) {
+    const std::string folder = dir.string();
+    std::ofstream(dir / "file.txt") << "quit\n";
+    const std::string file = (dir / "file.txt").string();
+    struct Case {
+        std::string args;
+        std::string line;
+    };
+    // One byte past the largest script (a device that never ends, such as
+    // /dev/zero, stops there too).
+    std::string tooLong(1024 * 1024 + 1, ' ');
+    tooLong.replace(0, 5, "quit\n");
+    std::ofstream(dir / "long.txt") << tooLong;
+    const std::string longFile = (dir / "long.txt").string();
+    // --seconds bounds a run that wrongly goes ahead.
+    const Case cases[] = {
+        {"--headless --seconds 2 --script '" + folder + "'", folder + ": the script is a folder, not a file"},
+        {"--headless --seconds 2 --script .", ".: the script is a folder, not a file"},
+        {"--headless --seconds 2 --script '" + longFile + "'",
+         longFile + ": the script is longer than 1048576 bytes (1 MiB)"},
+        {"--headless --seconds 1 --content '" + file + "'", "--content: " + file + " is not a folder"},
+        {"--check-content --content '" + file + "'", "--content: " + file + " is not a folder"},
+        {"--check-content --content '" + folder + "/none'", "--content: there is no folder " + folder + "/none"},
+        {"--headless --seconds 1 --prefs '" + folder + "'", "--prefs: " + folder + " is a folder, not a file"},
+        {"--print-prefs --prefs '" + folder + "'", "--prefs: " + folder + " is a folder, not a file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const bool ownsPrefs = c.args.find("--prefs") != std::string::npos;
+        auto r = run(c.args + (ownsPrefs ? "" : " --prefs '" + prefs + "'"));
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.output, "vanride: " + c.line + "\n");
+        EXPECT_FALSE(std::filesystem::exists(prefs));  // nothing was touched
+    }
+    // A script of exactly the largest size still runs.
+    std::string longest(1024 * 1024, ' ');
+    longest.replace(0, 5, "quit\n");
+    std::ofstream(dir / "longest.txt") << longest;
+    auto r = run("--headless --script '" + (dir / "longest.txt").string() + "' --prefs '" + prefs + "'");
+    EXPECT_EQ(r.code, 0) << r.output;
+}
+
+// A first run that ends after the first-start save (6 s) and before the
+// profile is saved asks for the profile again at the next start.
+TEST_F(AppRun, AFirstRunEndedBeforeTheProfileWasSavedAsksForItAgain) {
+    auto first = run("--headless --seconds 7 --prefs '" + prefs + "'");
+    ASSERT_EQ(first.code, 0) << first.output;
+    {
+        auto store = vanride::SqlitePrefsStore::open(prefs);
+        ASSERT_EQ(store->getInt("ProfilePanel"), 1);
+        ASSERT_FALSE(store->hasKey("PlayerName"));
+    }
+    std::ofstream(dir / "asks.txt") << "waituntil shown UI/ProfillePanel within 8\nquit\n";
+    auto second = run("--headless --script '" + (dir / "asks.txt").string() + "' --prefs '" + prefs + "'");
+    EXPECT_EQ(second.code, 0) << second.output;
+}
+
 TEST_F(AppRun, TheShippedContentChecksClean) {
     auto r = run("--check-content");
     EXPECT_EQ(r.code, 0) << r.output;
@@ -244,6 +304,24 @@ TEST_F(AppRun, PrintPrefsListsEveryKeySortedWithItsKind) {
               "MusicVolume\tfloat\t0.5\n"
               "PlayerName\tstring\tAna\\tB\n"
               "TotalCash\tint\t1500\n");
+}
+
+// A stored name that holds control characters (a terminal's colour codes, a
+// bell, a carriage return) is printed escaped as the log writes them, never
+// raw; a backslash is doubled so that the escapes stay unambiguous.
+TEST_F(AppRun, PrintPrefsEscapesEveryControlCharacter) {
+    {
+        auto store = vanride::SqlitePrefsStore::open(prefs);
+        store->setString("PlayerName", "\x1b[31mRed\x07\r\x7f");
+        store->setString("Path", "C:\\x1b");
+        store->setString("Key\x01", "v");
+    }
+    auto r = run("--print-prefs --prefs '" + prefs + "'");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_EQ(r.output,
+              "Key\\x01\tstring\tv\n"
+              "Path\tstring\tC:\\\\x1b\n"
+              "PlayerName\tstring\t\\x1b[31mRed\\x07\\r\\x7f\n");
 }
 
 // Output that cannot be written is a failure with one line, not a silent 0.

@@ -126,6 +126,9 @@ TEST_F(AutoplayRun, PlaysTheCampaignFromAnyStore) {
          [](PrefsStore& s) {
              s.setInt("ProfilePanel", 1);
              s.setString("PlayerName", "Kim");
+             s.setString("PlayerGender", "Female");
+             s.setInt("SelectedFace", 1);
+             s.setInt("SelectedCountry", 2);
              s.setInt("Levels0", 1);
              s.setInt("Levels1", 1);
              s.setInt("Levels2", 1);
@@ -150,6 +153,9 @@ TEST_F(AutoplayRun, PlaysTheCampaignFromAnyStore) {
          [](PrefsStore& s) {
              s.setInt("ProfilePanel", 1);
              s.setString("PlayerName", "Ana");
+             s.setString("PlayerGender", "Female");
+             s.setInt("SelectedFace", 1);
+             s.setInt("SelectedCountry", 2);
              s.setInt("CurrentDay", 2);
              s.setString("LastClaimTime", "01/01/2020 10:00:00");
          }},

@@ -162,7 +162,9 @@ TEST_F(MainMenuContentTest, SecondStartOpensTheMainPanelAndTheDailyReward) {
     w.prefs().setInt("ProfilePanel", 1);
     w.prefs().setInt("TotalCash", 40);
     w.prefs().setString("PlayerName", "Kim");
+    w.prefs().setString("PlayerGender", "Male");
     w.prefs().setInt("SelectedFace", 3);
+    w.prefs().setInt("SelectedCountry", 0);
     openMenu();
     EXPECT_TRUE(shown("UI/MainMenuPanel"));
     EXPECT_FALSE(shown("UI/ProfillePanel"));

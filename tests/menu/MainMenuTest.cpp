@@ -33,7 +33,7 @@ TEST_F(MainMenuStart, FirstRunOpensTheProfileAndUnlocksTheFirstLevelWithOneFlush
 }
 
 TEST_F(MainMenuStart, SecondStartKeepsTheMainPanelAndDoesNotFlush) {
-    w.prefs().setInt("ProfilePanel", 1);
+    storeMadeProfile();
     w.prefs().setInt("Levels0", 1);
     w.prefs().setInt("TotalCash", 1250);
     startMenu();
@@ -41,6 +41,32 @@ TEST_F(MainMenuStart, SecondStartKeepsTheMainPanelAndDoesNotFlush) {
     EXPECT_FALSE(shown("ProfillePanel"));
     EXPECT_EQ(w.prefs().saveCount(), 0);
     EXPECT_EQ(totalScore->text, "1250");
+}
+
+// A first run that ended after its first save (the panel marked as shown,
+// the first level unlocked) and before the profile was saved, or a store
+// that lost any one of the profile's four keys: the next start asks again.
+TEST_F(MainMenuStart, AStoreWithoutAWholeProfileOpensTheProfileAgain) {
+    for (const char* missing : {"all", "PlayerName", "PlayerGender", "SelectedFace", "SelectedCountry"}) {
+        SCOPED_TRACE(missing);
+        TestWorld world;
+        world.prefs().setInt("ProfilePanel", 1);
+        world.prefs().setInt("Levels0", 1);
+        if (std::string(missing) != "all") {
+            world.prefs().setString("PlayerName", "Kim");
+            world.prefs().setString("PlayerGender", "Male");
+            world.prefs().setInt("SelectedFace", 0);
+            world.prefs().setInt("SelectedCountry", 0);
+            world.prefs().deleteKey(missing);
+        }
+        MainMenu& m = world.object("MainMenu").add<MainMenu>();
+        m.MainMenuPanel = &world.object("MainMenuPanel");
+        m.ProfillePanel = &world.object("ProfillePanel", nullptr, false);
+        world.frame();
+        EXPECT_TRUE(m.ProfillePanel->activeSelf());
+        EXPECT_FALSE(m.MainMenuPanel->activeSelf());
+        EXPECT_EQ(world.prefs().getInt("Levels0", 0), 1);  // nothing saved is lost
+    }
 }
 
 TEST_F(MainMenuStart, CashReachesTheVanAndDriverScreens) {

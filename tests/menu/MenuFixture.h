@@ -41,6 +41,15 @@ protected:
 
     SceneObject& panel(const std::string& name, bool active) { return w.object(name, nullptr, active); }
 
+    // A store past its first run: the profile panel was shown and filled in.
+    void storeMadeProfile() {
+        w.prefs().setInt("ProfilePanel", 1);
+        w.prefs().setString("PlayerName", "Kim");
+        w.prefs().setString("PlayerGender", "Female");
+        w.prefs().setInt("SelectedFace", 1);
+        w.prefs().setInt("SelectedCountry", 2);
+    }
+
     // Builds the menu; its start runs on the next frame.
     MainMenu& buildMenu() {
         SceneObject& owner = w.object("MainMenu");

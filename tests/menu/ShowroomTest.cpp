@@ -61,7 +61,7 @@ protected:
     // The menu with both screens; the driver screen starts with the menu,
     // the van screen waits for the driver screen's select.
     void build(int vanCount = 4, int driverCount = 4, std::vector<std::int32_t> vanPrices = {0, 100, 200, 300}) {
-        w.prefs().setInt("ProfilePanel", 1);
+        storeMadeProfile();
         buildMenu();
         vans = &vehicleScript->add<VehicleSelection>();
         vans->setEnabled(false);
