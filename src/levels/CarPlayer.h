@@ -209,6 +209,8 @@ public:
     // Rows of the stop sequences that share their steps (defined with them).
     struct StandardPickUp;
     struct FinalDropOff;
+    struct DoorCycle;
+    struct Arrival;
 
     // The pieces of the level script that the dispatch table and the stop
     // sequences share. A step that needs GameManager::Instance is skipped
@@ -235,6 +237,10 @@ private:
     TimedSequence standardPickUp(const StandardPickUp* stop);
     TimedSequence shortPickUp(std::size_t point, PassengerManager* CarPlayer::*group, bool retune);
     TimedSequence finalDropOff(const FinalDropOff* stop);
+    // The steps every stop at the van's door shares, awaited by the stops.
+    TimedSequence doorCycle(DoorCycle cycle);
+    // The cover over the van's arrival at a stop, awaited by the stops.
+    TimedSequence arrive(Arrival arrival);
     // The van's rain or snow effects in the weather of the moment: shown, or
     // hidden where they are active.
     void weatherEffects(bool on);

@@ -43,6 +43,32 @@ struct CarPlayer::FinalDropOff {
     std::int32_t unlock;    // the level list place unlocked, or kNoUnlock
 };
 
+// The door cycle of a stop: the pick-up camera comes on, the door opens with
+// its hiss, the group walks in or out, the door shuts with its hiss and the
+// camera swings back. The cues are the stop's own; null plays nothing.
+struct CarPlayer::DoorCycle {
+    PassengerManager* group = nullptr;
+    double walkSeconds = 0;           // given to the walk
+    double doorClosed = 1;            // waited after the door shuts
+    bool cameraBack = true;           // false: the camera stays on behind the completion
+    AudioSource* withCamera = nullptr;        // as the camera comes on
+    AudioSource* withDoor = nullptr;          // as the door opens, before its hiss
+    std::array<AudioSource*, 2> withWalk{};   // as the group starts to walk
+    AudioSource* withCameraBack = nullptr;    // as the camera swings back
+};
+
+// The arrival at a stop: a second after the van comes in the screen goes
+// black, the van is put exactly on its placement point under the cover, and
+// the cover lifts with the follow camera off.
+struct CarPlayer::Arrival {
+    SceneObject* GameManager::*van = nullptr;
+    std::size_t point = 0;       // entry of Lev1PlayerPos
+    double cover = 1;            // seconds of black before the van is placed
+    bool engineOff = false;      // the engine stops as the cover comes
+    bool quieten = false;        // so do the indicator and GPMSound
+    bool smoothBody = false;     // GameManager::RigibodyNone before the van is placed
+};
+
 namespace {
 
 using C = CarPlayer;
@@ -79,40 +105,54 @@ TimedSequence CarPlayer::DropL4() { return finalDropOff(&kDropL4); }
 TimedSequence CarPlayer::DropL5() { return finalDropOff(&kDropL5); }
 TimedSequence CarPlayer::DropL1() { return finalDropOff(&kDropL1); }
 
-TimedSequence CarPlayer::standardPickUp(const StandardPickUp* stop_) {
-    const StandardPickUp& s = *stop_;
+TimedSequence CarPlayer::arrive(Arrival arrival) {
     co_await seconds(1);
 
     show(BlackPanel);
-    if (s.quietensAtBlack) {
+    if (arrival.engineOff) engineOff();
+    if (arrival.quieten) {
         stopIndicatorSound();
         stop(GPMSound);
     }
-    co_await seconds(1.5);
+    co_await seconds(arrival.cover);
 
-    callManager(&GameManager::RigibodyNone);
-    placeVan(s.van, s.point);
+    if (arrival.smoothBody) callManager(&GameManager::RigibodyNone);
+    placeVan(arrival.van, arrival.point);
     co_await seconds(0.5);
 
     hide(BlackPanel);
     showFollowCamera(false);
+}
+
+TimedSequence CarPlayer::doorCycle(DoorCycle cycle) {
     callManager(&GameManager::PickCameraActive);
-    play(PeopleTalking);
+    play(cycle.withCamera);
     co_await seconds(5);
 
     callManager(&GameManager::DoorOpen);
-    if (s.voice) play(this->*s.voice);
+    play(cycle.withDoor);
     play(PressureSound);
     co_await seconds(1);
 
-    walk(this->*s.group);
-    co_await seconds(s.walk);
+    for (AudioSource* cue : cycle.withWalk) play(cue);
+    walk(cycle.group);
+    co_await seconds(cycle.walkSeconds);
 
     callManager(&GameManager::DoorClose);
     play(PressureSound);
-    co_await seconds(1);
+    co_await seconds(cycle.doorClosed);
 
+    if (!cycle.cameraBack) co_return;
+    play(cycle.withCameraBack);
     callManager(&GameManager::PickCameraBack);
+}
+
+TimedSequence CarPlayer::standardPickUp(const StandardPickUp* stop_) {
+    const StandardPickUp& s = *stop_;
+    co_await arrive({.van = s.van, .point = s.point, .cover = 1.5, .quieten = s.quietensAtBlack, .smoothBody = true});
+    DoorCycle door{.group = this->*s.group, .walkSeconds = s.walk, .withCamera = PeopleTalking};
+    if (s.voice) door.withDoor = this->*s.voice;
+    co_await doorCycle(door);
     co_await seconds(5);
 
     show(BlackPanel);
@@ -132,17 +172,7 @@ TimedSequence CarPlayer::standardPickUp(const StandardPickUp* stop_) {
 
 // The pick-up with the bike cutscene.
 TimedSequence CarPlayer::PickL3() {
-    co_await seconds(1);
-
-    show(BlackPanel);
-    co_await seconds(1);
-
-    callManager(&GameManager::RigibodyNone);
-    placeVan(&GameManager::Player3, 7);
-    co_await seconds(0.5);
-
-    hide(BlackPanel);
-    showFollowCamera(false);
+    co_await arrive({.van = &GameManager::Player3, .point = 7, .smoothBody = true});
     show(TimelineL3P2);
     hide(PStandPasenger);
     co_await seconds(23.3);
@@ -151,21 +181,7 @@ TimedSequence CarPlayer::PickL3() {
     show(PStandPasenger);
     show(BusBike);
     hide(BikeUpD);
-    callManager(&GameManager::PickCameraActive);
-    co_await seconds(5);
-
-    callManager(&GameManager::DoorOpen);
-    play(PressureSound);
-    co_await seconds(1);
-
-    walk(Level3Passengers);
-    co_await seconds(6);
-
-    callManager(&GameManager::DoorClose);
-    play(PressureSound);
-    co_await seconds(1);
-
-    callManager(&GameManager::PickCameraBack);
+    co_await doorCycle({.group = Level3Passengers, .walkSeconds = 6});
     co_await seconds(5);
 
     show(BlackPanel);
@@ -186,16 +202,7 @@ TimedSequence CarPlayer::PickL3() {
 
 // The back-door pick-up: a cutscene instead of the pick-up camera and door.
 TimedSequence CarPlayer::Pick2L1() {
-    co_await seconds(1);
-
-    show(BlackPanel);
-    co_await seconds(1);
-
-    placeVan(&GameManager::Player1, 1);
-    co_await seconds(0.5);
-
-    hide(BlackPanel);
-    showFollowCamera(false);
+    co_await arrive({.van = &GameManager::Player1, .point = 1});
     show(BackdorTimeL);
     walk(Level1P2Passengers);
     co_await seconds(10);
@@ -208,34 +215,11 @@ TimedSequence CarPlayer::Pick2L1() {
 
 // The short pick-up of rig 2 (Pick2L2, and Pick2L5, which also retunes the engine).
 TimedSequence CarPlayer::shortPickUp(std::size_t point, PassengerManager* CarPlayer::*group, bool retune) {
-    co_await seconds(1);
-
-    show(BlackPanel);
-    co_await seconds(1);
-
-    placeVan(&GameManager::Player2, point);
-    co_await seconds(0.5);
-
-    hide(BlackPanel);
-    showFollowCamera(false);
-    callManager(&GameManager::PickCameraActive);
-    co_await seconds(5);
-
-    callManager(&GameManager::DoorOpen);
-    play(PressureSound);
-    co_await seconds(1);
-
-    play(JaldiAio);
-    play(BirdsSound);
-    walk(this->*group);
-    co_await seconds(5);
-
-    callManager(&GameManager::DoorClose);
-    play(PressureSound);
-    co_await seconds(1);
-
-    play(BirdsSound);
-    callManager(&GameManager::PickCameraBack);
+    co_await arrive({.van = &GameManager::Player2, .point = point});
+    co_await doorCycle({.group = this->*group,
+                        .walkSeconds = 5,
+                        .withWalk = {JaldiAio, BirdsSound},
+                        .withCameraBack = BirdsSound});
     co_await seconds(5);
 
     hidePickCamera(1);
@@ -251,33 +235,10 @@ TimedSequence CarPlayer::shortPickUp(std::size_t point, PassengerManager* CarPla
 
 // The intermediate drop-off of L2: the level goes on afterwards.
 TimedSequence CarPlayer::DropL2P1() {
-    co_await seconds(1);
-
-    show(BlackPanel);
-    co_await seconds(1);
-
-    placeVan(&GameManager::Player2, 5);
-    co_await seconds(0.5);
-
-    hide(BlackPanel);
-    showFollowCamera(false);
+    co_await arrive({.van = &GameManager::Player2, .point = 5});
     show(DropPesengerL2P1);
     hide(Sitp1);
-    callManager(&GameManager::PickCameraActive);
-    co_await seconds(5);
-
-    callManager(&GameManager::DoorOpen);
-    play(PressureSound);
-    co_await seconds(1);
-
-    walk(Level2P3PassengersD1);
-    co_await seconds(4);
-
-    callManager(&GameManager::DoorClose);
-    play(PressureSound);
-    co_await seconds(1);
-
-    callManager(&GameManager::PickCameraBack);
+    co_await doorCycle({.group = Level2P3PassengersD1, .walkSeconds = 4});
     co_await seconds(2);
 
     hide(DropPesengerL2P1);
@@ -292,37 +253,15 @@ TimedSequence CarPlayer::DropL2P1() {
 
 TimedSequence CarPlayer::finalDropOff(const FinalDropOff* stop_) {
     const FinalDropOff& s = *stop_;
-    co_await seconds(1);
-
-    show(BlackPanel);
-    engineOff();
-    if (s.engineAndSounds) {
-        stopIndicatorSound();
-        stop(GPMSound);
-    }
-    co_await seconds(1);
-
-    placeVan(s.van, s.point);
-    co_await seconds(0.5);
-
-    hide(BlackPanel);
-    showFollowCamera(false);
+    co_await arrive({.van = s.van, .point = s.point, .engineOff = true, .quieten = s.engineAndSounds});
     show(this->*s.leaving);
     hide(this->*s.seated);
-    callManager(&GameManager::PickCameraActive);
-    play(PeopleTalking);
-    co_await seconds(5);
-
-    callManager(&GameManager::DoorOpen);
-    play(PressureSound);
-    co_await seconds(1);
-
-    walk(this->*s.group);
-    co_await seconds(s.walk);
-
-    callManager(&GameManager::DoorClose);
-    play(PressureSound);
-    co_await seconds(s.doorClosed);
+    // The pick-up camera stays on behind the completion.
+    co_await doorCycle({.group = this->*s.group,
+                        .walkSeconds = s.walk,
+                        .doorClosed = s.doorClosed,
+                        .cameraBack = false,
+                        .withCamera = PeopleTalking});
 
     stop(PeopleTalking);
     if (s.closingCutscene) {
@@ -339,7 +278,6 @@ TimedSequence CarPlayer::finalDropOff(const FinalDropOff* stop_) {
         // The cover stays under the completion's panels.
         hide(TimelineL1P2);
     }
-    // The pick-up camera stays on behind the completion.
     co_await LevelComplete(s.unlock);
 }
 
