@@ -524,7 +524,8 @@ class Level:
             cars.append({"name": name, "position": self.L(c), "rotation": [0, round(h + 180, 3), 0], "components": [
                 {"type": "RigidBody", "fields": {"mass": 1200, "kinematic": True}},
                 {"type": "TriggerVolume", "fields": {"size": r3(size)}},
-                {"type": "AudioSource", "fields": {"clip": "Horn"}},
+                # Placed at the car: heard as the van passes, gone far off.
+                {"type": "AudioSource", "fields": {"clip": "Horn", "spatial": True, "referenceDistance": 12, "maxDistance": 150}},
                 {"type": "TrafficBehavior", "fields": {"Blinker": base + "/Blinker", "Headlights": base + "/Headlights",
                                                        "BrakeLights": base + "/BrakeLights", "horn": base}}],
                 "children": [
@@ -573,6 +574,9 @@ class Level:
             # Shown with the scene's own camera when the level starts: the
             # intro's camera is the one drawn.
             cam_fields["main"] = True
+            # The intro's own track, for as long as the intro is shown.
+            o["components"].append({"type": "AudioSource", "fields": {
+                "clip": "IntroMusic", "loop": True, "playOnCreate": True, "volume": 0.5, "music": True}})
         o["children"] = [{"name": "Camera", "position": self.L(first["position"]), "rotation": first["rotation"],
                           "components": [{"type": "Camera", "fields": cam_fields}]}]
         return o

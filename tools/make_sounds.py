@@ -17,6 +17,12 @@ run; give it its own line in VOICES when the words matter. The output is
 checked in, so a build never runs this; a rerun rewrites every clip (Ogg streams
 get new serial numbers), so commit only the clips you meant to change. Everything is mono, 22,050 Hz, Ogg
 Vorbis at a low quality, to keep the repository small.
+
+Every clip leaves here at the loudness its kind is mixed at (LOUDNESS below,
+RMS in dB of full scale, peaks held under -1 dB): voice lines loudest, then
+animals and horns, then music, the engine hum and the ambience lowest, so
+that with the sources' volumes and the default sliders a voice line stands
+well above the music and the hum. `vanride-loudness` measures the mix.
 """
 import json
 import math
@@ -46,7 +52,6 @@ VOICES = {
     "AttentionZooSound": ("en-us+f4", "Attention please. The zoo is ahead. Drive slowly."),
     "FemailB": ("en+f4", "Brother, drop me at the next stop please."),
     "ShakaLakaSound": ("en+m6", "Shaka laka boom boom!"),
-    "PressureSound": ("en+m2", "Oh no, I need the washroom, drive faster!"),
     "LoBhai": ("en+m4", "Here you are, brother."),
     "RukoBhai": ("en+m5", "Stop, brother, stop!"),
     "GPMSound": ("en-us+m3", "Good morning, passengers. Please take your seats."),
@@ -153,8 +158,47 @@ def music(name):
         "Music2": (2, [["A3", "C4", "E4"], ["F3", "A3", "C4"], ["C4", "E4", "G4"], ["G3", "B3", "D4"]], a_minor, 12, 0.36, "square"),
         "Music3": (3, [["G3", "B3", "D4"], ["E3", "G3", "B3"], ["C4", "E4", "G4"], ["D4", "F#4", "A4"]], g_major, 12, 0.45, "sine"),
         "MenuMusic": (4, [["F3", "A3", "C4"], ["G3", "B3", "D4"], ["E3", "G3", "B3"], ["A3", "C4", "E4"]], c_major, 8, 0.5, "soft"),
+        "IntroMusic": (5, [["D4", "F#4", "A4"], ["B3", "D4", "F#4"], ["G3", "B3", "D4"], ["A3", "C#4", "E4"]],
+                       ["D5", "E5", "F#5", "A5", "B5", "D6"], 8, 0.4, "soft"),
     }
     return song(*tracks[name])
+
+
+def splash_sting():
+    """A short rising chime for the splash screen: three notes and a chord."""
+    out = []
+    for n in ["G4", "C5", "E5"]:
+        out += tone(freq(n), 0.12, 0.25, "soft", 0.005, 0.04)
+    out += mix(*[tone(freq(n), 1.1, 0.12, "soft", 0.01, 0.7) for n in ["C5", "E5", "G5", "C6"]])
+    return out
+
+
+def ambience():
+    """A quiet outdoor bed that loops: low wind and distant traffic rumble,
+    with a few chirps. Whole seconds of it, faded to meet at the seam."""
+    seconds = 8
+    wind = noise(seconds, 0.5, 41, 0.02)
+    rumble = noise(seconds, 0.5, 43, 0.004)
+    bed = [w * (0.7 + 0.3 * math.sin(2 * math.pi * i / (RATE * seconds))) + 0.8 * r
+           for i, (w, r) in enumerate(zip(wind, rumble))]
+    rng = random.Random(47)
+    chirps = silence(0.6)
+    while len(chirps) < len(bed) - RATE:
+        f = rng.uniform(2600, 3800)
+        chirps += sweep(f, f * 1.25, 0.07, 0.05, "sine") + silence(rng.uniform(0.4, 1.6))
+    out = mix(bed, chirps)[:len(bed)]
+    fade = int(0.2 * RATE)  # the loop's seam: the start faded in over the end
+    for i in range(fade):
+        k = i / fade
+        out[i] = out[i] * k + out[len(out) - fade + i] * (1 - k)
+    return out[:len(out) - fade]
+
+
+def door_hiss():
+    """The van's air door: a hiss of air that falls away, and the thud of the door."""
+    hiss = noise(0.7, 0.6, 13, 0.6)
+    hiss = [v * math.exp(-3.0 * i / RATE) * min(1.0, i / (0.01 * RATE)) for i, v in enumerate(hiss)]
+    return mix(hiss, silence(0.55) + tone(65, 0.15, 0.6, "sine", 0.002, 0.12))
 
 
 def complete():
@@ -177,11 +221,15 @@ def horn(low, high, seconds):
 
 def engine_hum():
     # Loops cleanly: whole cycles of 40 Hz and its harmonics in one second.
+    # The harmonics up to 480 Hz carry it on a phone's small speaker, which
+    # plays little of the 40 Hz itself.
     out = []
     for i in range(RATE):
         t = i / RATE
         v = 0.35 * math.sin(2 * math.pi * 40 * t) + 0.2 * math.sin(2 * math.pi * 80 * t)
         v += 0.1 * math.sin(2 * math.pi * 120 * t) + 0.05 * math.sin(2 * math.pi * 200 * t)
+        v += 0.08 * math.sin(2 * math.pi * 240 * t) + 0.05 * math.sin(2 * math.pi * 320 * t)
+        v += 0.03 * math.sin(2 * math.pi * 480 * t)
         out.append(v * (0.8 + 0.2 * math.sin(2 * math.pi * 8 * t)))
     return out
 
@@ -231,6 +279,10 @@ SYNTH = {
     "Music2": lambda: music("Music2"),
     "Music3": lambda: music("Music3"),
     "MenuMusic": lambda: music("MenuMusic"),
+    "IntroMusic": lambda: music("IntroMusic"),
+    "SplashSting": splash_sting,
+    "Ambience": ambience,
+    "PressureSound": door_hiss,
     "CompleteMusic": complete,
     "IndicatorTick": indicator,
     "Horn": lambda: horn(330, 415, 0.7),
@@ -244,18 +296,69 @@ for _animal in ["CowSound", "GoatSound", "TigerSound", "WolfSound", "BanderSound
     SYNTH[_animal] = (lambda a: (lambda: animal(a)))(_animal)
 
 
+# The RMS each kind of clip is made at, dB of full scale.
+LOUDNESS = {"voice": -14.0, "crowd": -23.0, "music": -16.0, "menu": -15.0, "sting": -16.0, "jingle": -15.0, "animal": -17.0,
+            "horn": -16.0, "hum": -22.0, "tick": -27.0, "door": -21.0, "ambience": -32.0}
+KIND = {"Music1": "music", "Music2": "music", "Music3": "music", "MenuMusic": "menu", "IntroMusic": "music",
+        "CompleteMusic": "jingle", "SplashSting": "sting", "IndicatorTick": "tick", "Horn": "horn",
+        "TrafficHorn": "horn", "PoliceSciron": "horn", "EngineHum": "hum", "DoorSound": "door",
+        "PressureSound": "door", "Ambience": "ambience", "PeopleTalking": "crowd"}
+PEAK = 10 ** (-1 / 20)  # peaks stay under -1 dB
+
+
+def kind_of(name):
+    if name in KIND:
+        return KIND[name]
+    if name in SYNTH:
+        return "animal"
+    return "voice"
+
+
+def leveled(samples, rms_db):
+    """`samples` scaled to an RMS of `rms_db`, their peaks bent softly under -1 dB."""
+    if not samples:
+        return samples
+    rms = math.sqrt(sum(v * v for v in samples) / len(samples))
+    if rms <= 0:
+        return samples
+    gain = 10 ** (rms_db / 20) / rms
+    knee = PEAK * 0.7
+    out = []
+    for v in samples:
+        x = v * gain
+        a = abs(x)
+        if a > knee:  # above the knee the curve flattens toward the ceiling
+            a = knee + (PEAK - knee) * math.tanh((a - knee) / (PEAK - knee))
+        out.append(math.copysign(a, x))
+    return out
+
+
+def read_wav(path):
+    with wave.open(path, "rb") as w:
+        n, width, channels = w.getnframes(), w.getsampwidth(), w.getnchannels()
+        data = w.readframes(n)
+    if width != 2 or channels != 1:
+        raise SystemExit(f"{path}: expected 16-bit mono")
+    return [v / 32768 for v in struct.unpack("<%dh" % n, data)]
+
+
 def write_wav(path, samples):
-    peak = max(1e-6, max(abs(v) for v in samples))
-    scale = 0.9 / peak if peak > 0.9 else 1.0
     with wave.open(path, "wb") as w:
         w.setnchannels(1)
         w.setsampwidth(2)
         w.setframerate(RATE)
-        w.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, v * scale)) * 32767)) for v in samples))
+        w.writeframes(b"".join(struct.pack("<h", int(max(-1, min(1, v)) * 32767)) for v in samples))
 
 
 def speak(path, voice, words):
-    subprocess.run(["espeak-ng", "-v", voice, "-s", "150", "-w", path, words], check=True)
+    """A spoken line, its silence trimmed from both ends and its dynamics
+    evened out so that it can be made loud without harsh peaks."""
+    raw = path + ".raw.wav"
+    subprocess.run(["espeak-ng", "-v", voice, "-s", "150", "-w", raw, words], check=True)
+    subprocess.run(["sox", "-q", raw, "-r", str(RATE), "-c", "1", path,
+                    "silence", "1", "0.02", "0.5%", "reverse", "silence", "1", "0.02", "0.5%", "reverse",
+                    "compand", "0.003,0.08", "6:-70,-60,-40,-26,-30,-20,-20,-15,-10,-11,0,-9", "0", "-90", "0.01"],
+                   check=True)
 
 
 def to_ogg(src, dst):
@@ -314,7 +417,7 @@ def words_of(name):
 def make(name, dst, tmp):
     wav = os.path.join(tmp, name + ".wav")
     if name in SYNTH:
-        write_wav(wav, SYNTH[name]())
+        samples = SYNTH[name]()
     elif name in CROWD:
         parts = []
         for k, (voice, words) in enumerate(CROWD[name]):
@@ -322,9 +425,12 @@ def make(name, dst, tmp):
             speak(p, voice, words)
             parts.append(p)
         subprocess.run(["sox", "-q", "-m"] + parts + [wav], check=True)
+        samples = read_wav(wav)
     else:
         voice, words = VOICES.get(name, ("en+m3", words_of(name)))
         speak(wav, voice, words)
+        samples = read_wav(wav)
+    write_wav(wav, leveled(samples, LOUDNESS[kind_of(name)]))
     to_ogg(wav, dst)
 
 
@@ -337,7 +443,8 @@ def main():
                 print(f"skipped {name}: {rel} is not an .ogg path inside content/")
                 continue
             kind = "synth" if name in SYNTH else "crowd" if name in CROWD else "voice" if name in VOICES else "voice (its name)"
-            print(f"{name:20} {kind:16} content/{rel}")
+            level = f"{LOUDNESS[kind_of(name)]:.0f} dB"
+            print(f"{name:20} {kind:16} {level:>7}  content/{rel}")
             if listing:
                 continue
             dst = os.path.join(CONTENT, rel)

@@ -89,7 +89,12 @@ OpenAlAudio::OpenAlAudio(Options options)
         context_ = nullptr;
         device_ = nullptr;
         Log::warning("Audio: no sound device; the game runs silent");
+        return;
     }
+    // Placed sources fade evenly from their reference distance to silence at
+    // their maximum distance; plain ones sit on the listener (distance 0,
+    // clamped to the reference distance: full volume, no panning).
+    alDistanceModel(AL_LINEAR_DISTANCE_CLAMPED);
 }
 
 OpenAlAudio::~OpenAlAudio() {
@@ -173,24 +178,43 @@ void OpenAlAudio::sync(const AudioSource& s, Voice& v) {
         if (id) alSourcei(v.source, AL_BUFFER, static_cast<ALint>(id));
     }
     alSourcei(v.source, AL_LOOPING, s.loop ? AL_TRUE : AL_FALSE);
-    alSourcef(v.source, AL_GAIN, s.volume < 0 ? 0.0f : s.volume);
-    const Vec3 p = s.object().position();
-    alSource3f(v.source, AL_POSITION, p.x, p.y, p.z);
+    const float slider = s.music ? AudioListener::musicVolume() : AudioListener::soundVolume();
+    alSourcef(v.source, AL_GAIN, (s.volume > 0 ? s.volume : 0.0f) * slider);
+    place(v.source, s.spatial, s.object().position(), s.referenceDistance, s.maxDistance);
 
     ALint st = AL_INITIAL;
     alGetSourcei(v.source, AL_SOURCE_STATE, &st);
     const bool replay = s.playCount() != v.playCount;
     v.playCount = s.playCount();
-    if (v.silent) return;
+    if (v.silent || !v.clip) return;  // nothing to play
     if (s.isPlaying()) {
         // play() after pause() resumes where it stood; a new play() of a
         // playing or finished source starts it from the top.
-        if (st == AL_PAUSED || replay) alSourcePlay(v.source);
+        if (st == AL_PAUSED || replay) {
+            alSourcePlay(v.source);
+            if (replay && st != AL_PAUSED && options_.output == Output::Loopback)
+                starts_.push_back({s.clip->name, s.music, rendered_, secondsOf(v.source)});
+        }
     } else if (s.isPaused()) {
         if (st == AL_PLAYING) alSourcePause(v.source);
     } else if (st == AL_PLAYING || st == AL_PAUSED) {
         alSourceStop(v.source);
     }
+}
+
+void OpenAlAudio::place(unsigned source, bool spatial, Vec3 at, float referenceDistance, float maxDistance) {
+    if (!spatial) {
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, 0, 0, 0);
+        return;
+    }
+    // Content checks the distances; a source built in code is kept sane here.
+    const float near = referenceDistance > 0 ? referenceDistance : 1.0f;
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+    alSource3f(source, AL_POSITION, at.x, at.y, at.z);
+    alSourcef(source, AL_REFERENCE_DISTANCE, near);
+    alSourcef(source, AL_MAX_DISTANCE, std::max(maxDistance, near + 1));
+    alSourcef(source, AL_ROLLOFF_FACTOR, 1);
 }
 
 void OpenAlAudio::draw(Scene& /*scene*/) {
@@ -230,8 +254,8 @@ void OpenAlAudio::hum(const Component& vehicle, Hum& h) {
         }
         alSourcei(h.source, AL_BUFFER, static_cast<ALint>(id));
         alSourcei(h.source, AL_LOOPING, AL_TRUE);
-        alSourcef(h.source, AL_GAIN, 0.45f);
     }
+    alSourcef(h.source, AL_GAIN, options_.humVolume * AudioListener::soundVolume());
     ALint st = AL_INITIAL;
     alGetSourcei(h.source, AL_SOURCE_STATE, &st);
     if (!van.engineRunning) {
@@ -241,9 +265,11 @@ void OpenAlAudio::hum(const Component& vehicle, Hum& h) {
     const RigidBody* body = van.body();
     const float speedKmh = body ? body->velocity.length() * 3.6f : 0.0f;
     alSourcef(h.source, AL_PITCH, humPitch(speedKmh, van.maxSpeed));
-    const Vec3 p = van.object().position();
-    alSource3f(h.source, AL_POSITION, p.x, p.y, p.z);
-    if (st != AL_PLAYING) alSourcePlay(h.source);
+    place(h.source, true, van.object().position(), options_.humReferenceDistance, options_.humMaxDistance);
+    if (st != AL_PLAYING) {
+        alSourcePlay(h.source);
+        if (options_.output == Output::Loopback) starts_.push_back({humClip_->name, false, rendered_, secondsOf(h.source)});
+    }
 }
 
 std::string OpenAlAudio::humState(const Component& vehicle) const {
@@ -262,9 +288,19 @@ float OpenAlAudio::humPitchOf(const Component& vehicle) const {
 
 std::vector<std::int16_t> OpenAlAudio::render(int frames) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
-    if (device_ && renderSamples_ && frames > 0)
+    if (device_ && renderSamples_ && frames > 0) {
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_)(dev(device_), out.data(), frames);
+        rendered_ += frames;
+    }
     return out;
+}
+
+float OpenAlAudio::gainOf(const AudioSource& source) const {
+    auto it = voices_.find(&source);
+    if (!device_ || it == voices_.end() || !it->second.source) return 0;
+    ALfloat gain = 0;
+    alGetSourcef(it->second.source, AL_GAIN, &gain);
+    return gain;
 }
 
 int OpenAlAudio::sampleOffset(const AudioSource& source) const {
@@ -279,6 +315,19 @@ std::string OpenAlAudio::state(const AudioSource& source) const {
     auto it = voices_.find(&source);
     if (!device_ || it == voices_.end() || !it->second.source) return "none";
     return stateOf(it->second.source);
+}
+
+double OpenAlAudio::secondsOf(unsigned source) {
+    ALint buffer = 0, bytes = 0, channels = 0, bits = 0, rate = 0;
+    alGetSourcei(source, AL_BUFFER, &buffer);
+    if (buffer <= 0) return 0;
+    const auto id = static_cast<ALuint>(buffer);
+    alGetBufferi(id, AL_SIZE, &bytes);
+    alGetBufferi(id, AL_CHANNELS, &channels);
+    alGetBufferi(id, AL_BITS, &bits);
+    alGetBufferi(id, AL_FREQUENCY, &rate);
+    if (channels <= 0 || bits <= 0 || rate <= 0) return 0;
+    return static_cast<double>(bytes) / (channels * bits / 8) / rate;
 }
 
 std::string OpenAlAudio::stateOf(unsigned source) {

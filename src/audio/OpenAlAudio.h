@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/EngineBackend.h"
+#include "platform/Math.h"
 
 namespace vanride {
 
@@ -16,9 +17,12 @@ struct AudioClip;
 
 // Sound on OpenAL: a backend that keeps one OpenAL source per active
 // AudioSource and, at the frame's draw point, makes it match the component
-// (clip, play / pause / stop, loop, volume, position) and the listener
-// match the master volume and the main camera. Clips are decoded once per
-// file and kept for the app's life.
+// (clip, play / pause / stop, loop, volume, placement) and the listener
+// match the master volume and the camera the scene is seen through. A plain
+// source is heard at its volume times its slider's (music or sound) wherever
+// it stands; a spatial one from its object's place, full up to its reference
+// distance and fading evenly to nothing at its maximum distance. Clips are
+// decoded once per file and kept for the app's life.
 //
 // Without a sound device it logs one line and stays silent; nothing of the
 // game waits on sound either way. A clip file that is missing or does not
@@ -34,8 +38,21 @@ public:
         Output output = Output::Device;
         std::string deviceName;  // empty: the default device
         int loopbackRate = 22050;
-        // The engine hum every van with a running engine plays.
+        // The engine hum every van with a running engine plays, placed at
+        // the van: full within the follow camera's reach, gone far off.
         std::string engineHumFile = "audio/enginehum.ogg";
+        float humVolume = 0.3f;
+        float humReferenceDistance = 15;
+        float humMaxDistance = 90;
+    };
+    // A clip started from its top (a play, not a resume), at the loopback
+    // frame it starts on: what a test or the loudness tool lines its
+    // measures up with. Kept in loopback output only.
+    struct Start {
+        std::string clip;
+        bool music = false;
+        std::int64_t frame = 0;
+        double seconds = 0;  // the clip's length
     };
 
     // The hum's pitch at a speed: idle 0.7, rising to 2 at the van's top speed.
@@ -53,6 +70,11 @@ public:
     // Loopback only: mixes `frames` stereo frames (the time passes for the
     // sources), so tests can hear what the device would play.
     std::vector<std::int16_t> render(int frames);
+    std::int64_t renderedFrames() const { return rendered_; }
+    int rate() const { return options_.loopbackRate; }
+    const std::vector<Start>& starts() const { return starts_; }
+    // How loud OpenAL plays the source before distance: its gain.
+    float gainOf(const AudioSource& source) const;
     // Where the source of `source` is in its clip, in samples; -1 without one.
     int sampleOffset(const AudioSource& source) const;
     // The state OpenAL has for it: "playing", "paused", "stopped", "initial" or "none".
@@ -77,7 +99,9 @@ private:
     unsigned buffer(const AudioClip& clip);  // 0 when it cannot be played
     void hum(const Component& vehicle, Hum& h);
     static std::string stateOf(unsigned source);
+    static double secondsOf(unsigned source);  // of the clip in its buffer
     void sync(const AudioSource& source, Voice& voice);
+    static void place(unsigned source, bool spatial, Vec3 at, float referenceDistance, float maxDistance);
 
     Options options_;
     void* device_ = nullptr;   // ALCdevice*
@@ -87,6 +111,8 @@ private:
     std::map<const Component*, Hum> hums_;
     std::unique_ptr<AudioClip> humClip_;
     std::map<std::string, unsigned> buffers_;  // by file; 0 for a file that failed
+    std::int64_t rendered_ = 0;
+    std::vector<Start> starts_;
 };
 
 }  // namespace vanride

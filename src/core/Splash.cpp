@@ -1,11 +1,17 @@
 #include "core/Splash.h"
 
+#include "core/SoundSettings.h"
+
 #include "platform/AdService.h"
 #include "platform/SceneManager.h"
 
 namespace vanride {
 
-void Splash::onCreate() { startSequence(Scenn()); }
+void Splash::onCreate() {
+    // The sting the splash opens with is heard at the player's sound volume.
+    SoundSettings::applyStored();
+    startSequence(Scenn());
+}
 
 void Splash::onDisable() {
     if (auto* ads = AdService::instance()) ads->hideAllBanners();

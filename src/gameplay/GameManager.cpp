@@ -6,6 +6,7 @@
 
 #include "core/PrefsKeys.h"
 #include "core/SceneRefs.h"
+#include "core/SoundSettings.h"
 #include "menu/MainMenu.h"
 #include "platform/AdService.h"
 #include "platform/AudioListener.h"
@@ -189,7 +190,9 @@ void GameManager::onCreate() {
     music.loop = true;
     music.playOnCreate = false;
     music.volume = kMusicVolume;
+    music.music = true;  // the music slider's
     bgMusicSource = &music;
+    SoundSettings::applyStored();
 }
 
 void GameManager::onDestroy() {

@@ -7,6 +7,7 @@
 #include "core/PrefsKeys.h"
 #include "core/Saturating.h"
 #include "core/SceneRefs.h"
+#include "core/SoundSettings.h"
 #include "menu/DriverSelection.h"
 #include "menu/VehicleSelection.h"
 #include "platform/AdService.h"
@@ -157,6 +158,10 @@ void MainMenu::onDestroy() {
 void MainMenu::onStart() {
     Instance = this;
     AudioListener::setVolume(1);
+    // The sliders open where the player left them.
+    SoundSettings::applyStored();
+    if (SoundSlider) SoundSlider->setValueWithoutNotify(AudioListener::soundVolume());
+    if (MusicSlider) MusicSlider->setValueWithoutNotify(AudioListener::musicVolume());
     banner();
 
     PrefsStore& store = PrefsStore::instance();
@@ -286,15 +291,19 @@ void MainMenu::ScreenTouch() {
     VehicleSettings::global().steeringControlType = kTouchButtons;
 }
 
+// The sliders set the engine's sound and music volumes, which every source
+// of their kind is heard at, here and in the levels, and keep them in the
+// store for the next start. The sources keep their own volumes: those are
+// the mix.
 void MainMenu::SoundSliderUI() {
     if (!SoundSlider) return;
-    if (BCS) BCS->volume = SoundSlider->value();
+    AudioListener::setSoundVolume(SoundSlider->value());
     PrefsStore::instance().setFloat(keys::SoundVolume, SoundSlider->value());
 }
 
 void MainMenu::MusicSliderUI() {
     if (!MusicSlider) return;
-    if (bg) bg->volume = MusicSlider->value();
+    AudioListener::setMusicVolume(MusicSlider->value());
     PrefsStore::instance().setFloat(keys::MusicVolume, MusicSlider->value());
 }
 

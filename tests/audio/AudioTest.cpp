@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,11 +11,15 @@
 
 #include "app/GameClasses.h"
 #include "audio/ClipDecoder.h"
+#include "audio/Loudness.h"
 #include "audio/OpenAlAudio.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
+#include "engine/content/SceneLoader.h"
+#include "engine/scene/Scene.h"
 #include "platform/AudioListener.h"
 #include "platform/AudioSource.h"
+#include "platform/Camera.h"
 #include "platform/RigidBody.h"
 #include "platform/VehicleController.h"
 #include "support/TestWorld.h"
@@ -97,6 +102,8 @@ protected:
         w.reset();
         audio.reset();
         AudioListener::setVolume(1);
+        AudioListener::setSoundVolume(1);
+        AudioListener::setMusicVolume(1);
     }
     void start(OpenAlAudio::Output output, std::string deviceName = {}) {
         w.reset();
@@ -111,6 +118,20 @@ protected:
         w->engine().addBackend(*audio);
         music = &w->scene().addClip({"Music1", "audio/music1.ogg", 20});
         tick = &w->scene().addClip({"IndicatorTick", "audio/indicator.ogg", 0.8});
+        steady = &w->scene().addClip({"Hum", "audio/enginehum.ogg", 1});
+    }
+    const AudioClip* steady = nullptr;  // a 1 s loop of even loudness
+    // The RMS of the next `seconds` of sound, past the device's 50 ms fade.
+    double levelOf(double seconds = 0.5) {
+        hear(0.1);
+        const auto samples = audio->render(static_cast<int>(seconds * kRate));
+        return vanride::levelOf(samples.data(), samples.size()).rmsDb;
+    }
+    // A camera looking along +z from `at`, switched on now.
+    Camera& camera(const std::string& name, Vec3 at) {
+        SceneObject& o = w->object(name);
+        o.setPosition(at);
+        return o.add<Camera>();
     }
     AudioSource& source(const AudioClip* clip, bool loop = false) {
         auto& s = w->object("Speaker").add<AudioSource>();
@@ -202,6 +223,143 @@ TEST_F(AudioTest, MissingOrCorruptClipIsOneLineAndSilence) {
     // A good source beside them still plays.
     source(music).play();
     EXPECT_TRUE(loud(hear(0.5)));
+}
+
+TEST_F(AudioTest, APlainSourceIsHeardTheSameWhereverItStands) {
+    camera("Eye", {0, 0, 0});
+    auto& s = source(steady, true);
+    s.play();
+    const double near = levelOf();
+    ASSERT_GT(near, -40);
+    for (Vec3 at : {Vec3{2000, 0, 0}, Vec3{0, -500, 1000}, Vec3{-3, 1, 0}}) {
+        s.object().setPosition(at);
+        EXPECT_NEAR(levelOf(), near, 0.5) << at.x << " " << at.y << " " << at.z;
+    }
+}
+
+TEST_F(AudioTest, ASpatialSourceFadesFromItsReferenceToItsMaxDistance) {
+    camera("Eye", {0, 0, 0});
+    auto& plain = source(steady, true);
+    plain.play();
+    const double full = levelOf();
+    plain.stop();
+    auto& placed = source(steady, true);
+    placed.spatial = true;
+    placed.referenceDistance = 10;
+    placed.maxDistance = 100;
+    placed.play();
+    struct Case {
+        float metres;
+        double db;  // against the plain source; -120 for silence
+    };
+    // Straight ahead of the camera, so it is not panned to one side.
+    for (Case c : {Case{4, 0}, Case{10, 0}, Case{55, -6.02}, Case{91, -20}, Case{100, -120}, Case{400, -120}}) {
+        placed.object().setPosition({0, 0, c.metres});
+        const double heard = levelOf();
+        if (c.db <= -120)
+            EXPECT_LT(heard, -90) << c.metres << " m";
+        else
+            EXPECT_NEAR(heard - full, c.db, 0.6) << c.metres << " m";
+    }
+}
+
+TEST_F(AudioTest, TheListenerFollowsTheCameraTheSceneIsSeenThrough) {
+    camera("Follow", {0, 0, 0});
+    hear(0.1);
+    auto& horn = source(steady, true);
+    horn.spatial = true;
+    horn.object().setPosition({500, 0, 5});
+    horn.play();
+    EXPECT_LT(levelOf(), -90) << "heard 500 m away";
+    Camera& stop = camera("StopCamera", {500, 0, 0});  // switched on last: the one seen through
+    EXPECT_GT(levelOf(), -40);
+    stop.object().setActive(false);
+    EXPECT_LT(levelOf(), -90) << "still heard from the hidden camera";
+}
+
+TEST_F(AudioTest, TheSlidersScaleTheirOwnSources) {
+    auto& track = source(steady, true);
+    track.music = true;
+    auto& effect = source(steady, true);
+    track.play();
+    const double trackFull = levelOf();
+    track.stop();
+    effect.play();
+    const double effectFull = levelOf();
+    AudioListener::setMusicVolume(0.5f);
+    EXPECT_NEAR(levelOf(), effectFull, 0.3) << "the music slider moved an effect";
+    AudioListener::setSoundVolume(0.25f);
+    EXPECT_NEAR(levelOf(), effectFull - 12.04, 0.5);
+    EXPECT_FLOAT_EQ(audio->gainOf(effect), 0.25f);
+    effect.stop();
+    track.play();
+    EXPECT_NEAR(levelOf(), trackFull - 6.02, 0.5);
+    EXPECT_FLOAT_EQ(audio->gainOf(track), 0.5f);
+    AudioListener::setMusicVolume(0);
+    EXPECT_LT(levelOf(), -90);
+    EXPECT_EQ(audio->state(track), "playing");  // silenced, not stopped
+}
+
+TEST_F(AudioTest, TheLoopbackListsWhatStartedAndWhen) {
+    hear(0.5);
+    auto& s = source(tick);
+    s.play();
+    hear(0.2);
+    s.pause();
+    hear(0.2);
+    s.play();  // a resume is no new start
+    hear(0.2);
+    ASSERT_EQ(audio->starts().size(), 1u);
+    const auto& start = audio->starts()[0];
+    EXPECT_EQ(start.clip, "IndicatorTick");
+    EXPECT_FALSE(start.music);
+    EXPECT_NEAR(static_cast<double>(start.frame) / kRate, 0.5, 0.05);
+    EXPECT_NEAR(start.seconds, 0.8, 0.01);
+}
+
+TEST(AudioSourceContent, PlacedSourcesNeedADistanceToFadeOver) {
+    struct Case {
+        const char* fields;
+        std::vector<std::string> faults;
+    };
+    const std::vector<Case> cases = {
+        {R"("spatial": true, "referenceDistance": 12, "maxDistance": 150)", {}},
+        {R"("spatial": false, "referenceDistance": 0, "maxDistance": 0)", {}},  // a plain source has no distances
+        {R"("spatial": true, "referenceDistance": 0)",
+         {"content/T.json: S: AudioSource.referenceDistance: 0 is not a distance; use more than 0"}},
+        {R"("spatial": true, "referenceDistance": 50, "maxDistance": 20)",
+         {"content/T.json: S: AudioSource.maxDistance: 20 does not lie beyond referenceDistance 50"}},
+        {R"("volume": -1)", {"content/T.json: S: AudioSource.volume: may not be negative, got -1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        ClassRegistry classes;
+        addGameClasses(classes);
+        Scene scene("T", 1);
+        const std::string text =
+            std::string(R"({"objects": [{"name": "S", "components": [{"type": "AudioSource", "fields": {)") + c.fields +
+            "}}]}]}";
+        EXPECT_EQ(SceneLoader(classes).loadText(text, "content/T.json", scene), c.faults);
+    }
+}
+
+TEST(LoudnessMeterTest, LevelsOfKnownSound) {
+    constexpr int kMeterRate = 22050;
+    LoudnessMeter meter(kMeterRate, 2);
+    // A second of silence, then a second of a full-scale square wave, then
+    // one at a tenth of full scale.
+    std::vector<std::int16_t> samples(2 * kMeterRate, 0);
+    for (int i = 0; i < kMeterRate; ++i) samples.insert(samples.end(), 2, (i / 50) % 2 ? 32767 : -32767);
+    for (int i = 0; i < kMeterRate; ++i)
+        samples.insert(samples.end(), 2, static_cast<std::int16_t>((i / 50) % 2 ? 3277 : -3277));
+    meter.add(samples);
+    EXPECT_NEAR(meter.seconds(), 3, 1e-9);
+    EXPECT_EQ(meter.between(0, 1).rmsDb, Level::kSilence);
+    EXPECT_NEAR(meter.between(1, 2).rmsDb, 0, 0.01);
+    EXPECT_NEAR(meter.between(1, 2).peakDb, 0, 0.01);
+    EXPECT_NEAR(meter.between(2, 3).rmsDb, -20, 0.01);
+    EXPECT_NEAR(meter.between(1, 3).rmsDb, 10 * std::log10((1 + 0.01) / 2), 0.02);
+    EXPECT_EQ(meter.between(5, 6).rmsDb, Level::kSilence);  // not heard yet
 }
 
 TEST(EngineHumTest, PitchFollowsTheSpeed) {

@@ -297,17 +297,21 @@ TEST_F(MenuSettings, SteeringChoiceSetsTheModeAndStoresIt) {
     EXPECT_EQ(VehicleSettings::global().steeringControlType, 0);
 }
 
-TEST_F(MenuSettings, SlidersSetTheirSourceAndStoreTheValue) {
+TEST_F(MenuSettings, SlidersSetTheEnginesVolumesAndStoreTheValue) {
     MainMenu& m = startMenu();
+    const float effects = m.BCS->volume, music = m.bg->volume;
     m.SoundSlider->setValueWithoutNotify(0.25f);
     m.SoundSliderUI();
-    EXPECT_FLOAT_EQ(m.BCS->volume, 0.25f);
+    EXPECT_FLOAT_EQ(AudioListener::soundVolume(), 0.25f);
     EXPECT_FLOAT_EQ(w.prefs().getFloat("SoundVolume", -1), 0.25f);
     m.MusicSlider->setValueWithoutNotify(0.75f);
     m.MusicSliderUI();
-    EXPECT_FLOAT_EQ(m.bg->volume, 0.75f);
+    EXPECT_FLOAT_EQ(AudioListener::musicVolume(), 0.75f);
     EXPECT_FLOAT_EQ(w.prefs().getFloat("MusicVolume", -1), 0.75f);
-    EXPECT_FLOAT_EQ(m.BCS->volume, 0.25f);
+    EXPECT_FLOAT_EQ(AudioListener::soundVolume(), 0.25f);
+    // The sources keep their own volumes: the slider scales them all.
+    EXPECT_FLOAT_EQ(m.BCS->volume, effects);
+    EXPECT_FLOAT_EQ(m.bg->volume, music);
 }
 
 TEST_F(MenuSettings, LinksOpenTheirAddressesAndQuitQuits) {

@@ -1,6 +1,6 @@
 // The settings sliders: a slider starts where its scene file puts it, within
-// its range, and the shipped menu's sliders start at their sources' volumes
-// with the menu's own music playing.
+// its range; the shipped menu's sliders start at the player's stored volumes
+// (the defaults for a new player) with the menu's own music playing.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,8 +10,10 @@
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
 #include "engine/content/SceneLoader.h"
+#include "core/SoundSettings.h"
 #include "engine/scene/Scene.h"
 #include "menu/MainMenu.h"
+#include "platform/AudioListener.h"
 #include "platform/AudioSource.h"
 #include "platform/Slider.h"
 #include "support/TestWorld.h"
@@ -87,39 +89,59 @@ protected:
     MainMenu* menu = nullptr;
 };
 
-TEST_F(ShippedMenuSliders, TheSlidersStartAtTheirSourcesVolumesAndTheMenuPlaysItsOwnMusic) {
+TEST_F(ShippedMenuSliders, TheSlidersStartAtTheDefaultVolumesAndTheMenuPlaysItsOwnMusic) {
     openMenu();
-    EXPECT_FLOAT_EQ(menu->SoundSlider->value(), menu->BCS->volume);
-    EXPECT_FLOAT_EQ(menu->MusicSlider->value(), menu->bg->volume);
-    EXPECT_GT(menu->MusicSlider->value(), 0) << "the music would be silent at the first move";
-    EXPECT_GT(menu->SoundSlider->value(), 0);
+    EXPECT_FLOAT_EQ(menu->SoundSlider->value(), SoundSettings::kSoundDefault);
+    EXPECT_FLOAT_EQ(menu->MusicSlider->value(), SoundSettings::kMusicDefault);
+    EXPECT_FLOAT_EQ(AudioListener::soundVolume(), SoundSettings::kSoundDefault);
+    EXPECT_FLOAT_EQ(AudioListener::musicVolume(), SoundSettings::kMusicDefault);
     ASSERT_NE(menu->bg->clip, nullptr);
     EXPECT_EQ(menu->bg->clip->name, "MenuMusic");
     EXPECT_EQ(menu->bg->clip->file, "audio/menumusic.ogg");
     EXPECT_TRUE(menu->bg->isPlaying());
     EXPECT_TRUE(menu->bg->loop);
+    EXPECT_TRUE(menu->bg->music) << "the menu's music must follow the music slider";
+    EXPECT_FALSE(menu->bg->spatial);
+    EXPECT_FALSE(menu->BCS->music);
     // Starting the menu writes neither volume.
     EXPECT_FALSE(w.prefs().hasKey("SoundVolume"));
     EXPECT_FALSE(w.prefs().hasKey("MusicVolume"));
 }
 
-TEST_F(ShippedMenuSliders, AMoveSetsTheSourceAndTheStoreAndTheNextMenuStartsAtTheSceneValues) {
+TEST_F(ShippedMenuSliders, TheSceneFilesSlidersStartAtTheDefaults) {
+    // What the designer sees in the scene file is what a new player gets:
+    // the sliders as loaded, before the menu's start has set them.
+    w.prefs().setFloat("SoundVolume", 0.5f);
+    w.prefs().setFloat("MusicVolume", 0.5f);
+    ASSERT_TRUE(w.engine().scenes().loadNow(1));
+    SceneObject* sound = w.scene().find("UI/SettingPanel/SoundSlider");
+    SceneObject* music = w.scene().find("UI/SettingPanel/MusicSlider");
+    ASSERT_TRUE(sound && music);
+    EXPECT_FLOAT_EQ(sound->get<Slider>()->value(), SoundSettings::kSoundDefault);
+    EXPECT_FLOAT_EQ(music->get<Slider>()->value(), SoundSettings::kMusicDefault);
+    w.frame();  // the menu starts: the stored values win
+    EXPECT_FLOAT_EQ(sound->get<Slider>()->value(), 0.5f);
+    EXPECT_FLOAT_EQ(music->get<Slider>()->value(), 0.5f);
+}
+
+TEST_F(ShippedMenuSliders, AMoveSetsTheVolumeAndTheStoreAndTheNextMenuStartsThere) {
     openMenu();
-    const float sound = menu->SoundSlider->value();
-    const float music = menu->MusicSlider->value();
+    const float bgVolume = menu->bg->volume;
     menu->MusicSlider->setValue(0.2f);  // as the player's drag does
     menu->SoundSlider->setValue(0.3f);
-    EXPECT_FLOAT_EQ(menu->bg->volume, 0.2f);
-    EXPECT_FLOAT_EQ(menu->BCS->volume, 0.3f);
+    EXPECT_FLOAT_EQ(AudioListener::musicVolume(), 0.2f);
+    EXPECT_FLOAT_EQ(AudioListener::soundVolume(), 0.3f);
+    EXPECT_FLOAT_EQ(menu->bg->volume, bgVolume);
     EXPECT_FLOAT_EQ(w.prefs().getFloat("MusicVolume", -1), 0.2f);
     EXPECT_FLOAT_EQ(w.prefs().getFloat("SoundVolume", -1), 0.3f);
 
+    AudioListener::setMusicVolume(1);  // as after a restart of the app: only the store remembers
+    AudioListener::setSoundVolume(1);
     openMenu();
-    EXPECT_FLOAT_EQ(menu->MusicSlider->value(), music);
-    EXPECT_FLOAT_EQ(menu->bg->volume, music);
-    EXPECT_FLOAT_EQ(menu->SoundSlider->value(), sound);
-    EXPECT_FLOAT_EQ(menu->BCS->volume, sound);
-    EXPECT_FLOAT_EQ(w.prefs().getFloat("MusicVolume", -1), 0.2f);
+    EXPECT_FLOAT_EQ(menu->MusicSlider->value(), 0.2f);
+    EXPECT_FLOAT_EQ(menu->SoundSlider->value(), 0.3f);
+    EXPECT_FLOAT_EQ(AudioListener::musicVolume(), 0.2f);
+    EXPECT_FLOAT_EQ(AudioListener::soundVolume(), 0.3f);
 }
 
 // A source that plays on create starts when its object is first active in

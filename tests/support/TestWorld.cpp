@@ -33,6 +33,8 @@ TestWorld::~TestWorld() {
     PrefsStore::setInstance(nullptr);
     // Engine-wide state that outlives scenes must not leak into the next test.
     AudioListener::setVolume(1);
+    AudioListener::setSoundVolume(1);
+    AudioListener::setMusicVolume(1);
     VehicleSettings::global() = VehicleSettings{};
     Device::instance().setSystemMemoryMB(8192);
     Device::instance().setInternetOverride(std::nullopt);

@@ -55,6 +55,19 @@ void addBuiltinComponents(Catalog& catalog) {
         d.field("loop", &AudioSource::loop);
         d.field("playOnCreate", &AudioSource::playOnCreate);
         d.field("volume", &AudioSource::volume);
+        d.field("music", &AudioSource::music);
+        d.field("spatial", &AudioSource::spatial);
+        d.field("referenceDistance", &AudioSource::referenceDistance);
+        d.field("maxDistance", &AudioSource::maxDistance);
+        d.check([](const AudioSource& a, ContentReport& r) {
+            r.notNegative("volume", a.volume);
+            if (!a.spatial) return;
+            if (!(a.referenceDistance > 0))
+                r.fault("referenceDistance", fmt::format("{} is not a distance; use more than 0", a.referenceDistance));
+            else if (!(a.maxDistance > a.referenceDistance))
+                r.fault("maxDistance", fmt::format("{} does not lie beyond referenceDistance {}", a.maxDistance,
+                                                   a.referenceDistance));
+        });
         d.handler("Play", &AudioSource::play);
         d.handler("Pause", &AudioSource::pause);
         d.handler("Stop", &AudioSource::stop);
