@@ -183,8 +183,10 @@ def main():
                   {"objects": van_parts(i)})
     write("content/gameplay/VanPaint.json", "The van paint: each body's own, then red and blue.", van_paint())
     show = [
-        obj("Floor", "plane", [80, 1, 80], "Scenery.ShowroomFloor", [0, 0, 0]),
-        obj("Backdrop", "box", [60, 20, 1], "Scenery.Showroom", [0, 10, 18]),
+        # Floor and backdrop reach past every menu camera's view, landscape
+        # (4:3 to 20:9) and portrait (9:20, from further back), so no edge shows.
+        obj("Floor", "plane", [200, 1, 200], "Scenery.ShowroomFloor", [0, 0, 0]),
+        obj("Backdrop", "box", [200, 90, 1], "Scenery.Showroom", [0, 45, 18]),
         obj("VanTurntable", "cylinder", [8, 0.3, 8], "Scenery.Showroom", [6, 0.15, 0]),
         obj("DriverTurntable", "cylinder", [4, 0.3, 4], "Scenery.Showroom", [-6, 0.15, 0]),
     ]

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Component.h"
+#include "platform/Math.h"
 
 namespace vanride {
 
@@ -10,6 +11,15 @@ public:
     float nearClip = 0.3f;
     float fieldOfView = 60;
     bool main = false;  // wins among cameras switched on in the same frame
+
+    // The view on a portrait screen (taller than wide), where the same
+    // field of view would crop the sides away: the field of view there (0
+    // keeps fieldOfView), a step of the eye in the camera's own axes (x
+    // right, y up, z ahead) and a tilt down in degrees, so that what the
+    // camera shows stays on screen and clear of the widgets below it.
+    float portraitFieldOfView = 0;
+    Vec3 portraitOffset{};
+    float portraitPitch = 0;
 
     // The camera the loaded scene is seen through (the window draws it, the
     // listener hears from it, billboards face it): of the enabled cameras on

@@ -5,8 +5,10 @@
 
 namespace vanride {
 
-// Where a widget sits on the screen. Widgets are laid out on a reference
-// canvas of 1280 x 720 units that the window scales to fit; a rect is placed
+// Where a widget sits on the screen. Widgets are laid out on a canvas 720
+// units across its shorter side (1280 x 720 on a 16:9 landscape screen, 720
+// x 1600 on a 9:20 portrait one) that the window scales to fit; a
+// PortraitRect beside it takes its place on a portrait screen. A rect is placed
 // relative to its parent widget's rect (the whole canvas at the top):
 //
 //   anchor   the point of the parent rect it hangs from, 0..1 on each axis

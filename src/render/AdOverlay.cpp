@@ -9,7 +9,8 @@ namespace vanride {
 
 Rect AdOverlay::bannerRect(int slot, const Canvas& canvas) {
     const float s = canvas.scale();
-    const float w = 728, h = 90;
+    // A portrait screen is narrower than the banner: it spans the width there.
+    const float w = std::min(728.0f, canvas.width()), h = 90;
     const float x = (canvas.width() - w) / 2;
     const bool top = slot == 0 || slot == 3;
     const float y = top ? 0 : canvas.height() - h;

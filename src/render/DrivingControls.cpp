@@ -30,6 +30,7 @@ DrivingControls::Pads DrivingControls::padsFor(const Canvas& canvas) {
     p.wheel = px(40, h - 290, 250, 250);
     p.accelerate = px(w - 170, h - 230, 130, 190);
     p.brake = px(w - 320, h - 170, 130, 130);
+    p.speed = canvas.portrait() ? px(w - 280, h - 300, 240, 56) : px(w / 2 - 120, h - 70, 240, 56);
     return p;
 }
 

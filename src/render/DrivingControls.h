@@ -28,9 +28,12 @@ public:
         float brake = 0;     // 0 .. 1
     };
 
-    // The on-screen buttons, in window pixels, for a window of this size.
+    // The on-screen buttons and the speed readout, in window pixels, for a
+    // window of this size: steering at the bottom left, pedals at the bottom
+    // right; the readout sits between them on a landscape screen and above
+    // the pedals on a portrait one, where the middle is too narrow.
     struct Pads {
-        Rect left, right, accelerate, brake, wheel;
+        Rect left, right, accelerate, brake, wheel, speed;
     };
     static Pads padsFor(const Canvas& canvas);
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "platform/Button.h"
+#include "platform/Camera.h"
 #include "platform/Image.h"
 #include "platform/InputField.h"
+#include "platform/PortraitRect.h"
 #include "platform/Slider.h"
 #include "platform/TextLabel.h"
 #include "platform/UiRect.h"
@@ -20,7 +22,8 @@ T* enabledOn(const SceneObject& o) {
 }
 
 // `parent` and the result are in canvas units.
-Rect place(const UiRect* r, const Rect& parent) {
+template <class R>
+Rect place(const R* r, const Rect& parent) {
     if (!r) return parent;
     const float w = r->size.x > 0 ? r->size.x : parent.w;
     const float h = r->size.y > 0 ? r->size.y : parent.h;
@@ -45,7 +48,13 @@ bool group(const SceneObject& o) {
     return !o.get<UiRect>() && !o.get<Image>() && !flows(o);
 }
 
-void visit(SceneObject& o, const Rect& parent, float scale, std::vector<WidgetBox>& out, const Rect* row = nullptr);
+struct Pass {
+    float scale = 1;
+    bool portrait = false;
+    std::vector<WidgetBox>* out = nullptr;
+};
+
+void visit(SceneObject& o, const Rect& parent, const Pass& pass, const Rect* row = nullptr);
 
 // The active widgets of a panel that flow, looking through plain groups.
 void gatherFlow(SceneObject& o, std::vector<SceneObject*>& items) {
@@ -59,7 +68,7 @@ void gatherFlow(SceneObject& o, std::vector<SceneObject*>& items) {
     }
 }
 
-void visitChildren(SceneObject& o, const Rect& mine, float scale, std::vector<WidgetBox>& out,
+void visitChildren(SceneObject& o, const Rect& mine, const Pass& pass,
                    const std::vector<std::pair<SceneObject*, Rect>>& rows);
 
 std::vector<std::pair<SceneObject*, Rect>> flowRows(SceneObject& o, const Rect& mine) {
@@ -80,7 +89,7 @@ std::vector<std::pair<SceneObject*, Rect>> flowRows(SceneObject& o, const Rect& 
     return rows;
 }
 
-void visitChildren(SceneObject& o, const Rect& mine, float scale, std::vector<WidgetBox>& out,
+void visitChildren(SceneObject& o, const Rect& mine, const Pass& pass,
                    const std::vector<std::pair<SceneObject*, Rect>>& rows) {
     for (std::size_t i = 0; i < o.childCount(); ++i) {
         SceneObject& c = *o.child(i);
@@ -88,17 +97,17 @@ void visitChildren(SceneObject& o, const Rect& mine, float scale, std::vector<Wi
         for (const auto& [item, r] : rows)
             if (item == &c) row = &r;
         if (row) {
-            visit(c, mine, scale, out, row);
+            visit(c, mine, pass, row);
         } else if (group(c) && c.activeInHierarchy()) {
             // A plain group: its flowing widgets have their rows in this panel.
-            visitChildren(c, mine, scale, out, rows);
+            visitChildren(c, mine, pass, rows);
         } else {
-            visit(c, mine, scale, out);
+            visit(c, mine, pass);
         }
     }
 }
 
-void visit(SceneObject& o, const Rect& parent, float scale, std::vector<WidgetBox>& out, const Rect* row) {
+void visit(SceneObject& o, const Rect& parent, const Pass& pass, const Rect* row) {
     if (!o.activeInHierarchy()) return;
     WidgetBox box;
     box.object = &o;
@@ -109,26 +118,47 @@ void visit(SceneObject& o, const Rect& parent, float scale, std::vector<WidgetBo
     box.input = enabledOn<InputField>(o);
     const UiRect* rect = o.get<UiRect>();
     const bool widget = box.image || box.label || box.button || box.slider || box.input || rect;
-    Rect mine = row && !rect ? *row : widget ? place(rect, parent) : parent;
+    const PortraitRect* tall = pass.portrait && rect ? o.get<PortraitRect>() : nullptr;
+    Rect mine = row && !rect ? *row : !widget ? parent : tall ? place(tall, parent) : place(rect, parent);
     if (widget) {
-        box.rect = {mine.x * scale, mine.y * scale, mine.w * scale, mine.h * scale};
-        out.push_back(box);
+        const float s = pass.scale;
+        box.rect = {mine.x * s, mine.y * s, mine.w * s, mine.h * s};
+        pass.out->push_back(box);
     }
-    visitChildren(o, mine, scale, out, flowRows(o, mine));
+    visitChildren(o, mine, pass, flowRows(o, mine));
 }
 
 }  // namespace
 
 float Canvas::scale() const {
-    if (windowWidth <= 0 || windowHeight <= 0) return 1;
-    return std::min(windowWidth / kReferenceWidth, windowHeight / kReferenceHeight);
+    if (!(windowWidth > 0) || !(windowHeight > 0)) return 1;
+    const float shorter = std::min(windowWidth, windowHeight), longer = std::max(windowWidth, windowHeight);
+    return std::min(shorter / kReferenceHeight, longer / kReferenceWidth);
 }
 
 std::vector<WidgetBox> layoutWidgets(const std::vector<SceneObject*>& roots, const Canvas& canvas) {
     std::vector<WidgetBox> out;
     const Rect whole{0, 0, canvas.width(), canvas.height()};
-    for (SceneObject* root : roots) visit(*root, whole, canvas.scale(), out);
+    const Pass pass{canvas.scale(), canvas.portrait(), &out};
+    for (SceneObject* root : roots) visit(*root, whole, pass);
     return out;
+}
+
+CameraView cameraView(const Camera& camera, const Canvas& canvas) {
+    const SceneObject& o = camera.object();
+    Quat turn = o.rotation();
+    CameraView v;
+    v.eye = o.position();
+    v.fieldOfView = camera.fieldOfView;
+    if (canvas.portrait()) {
+        if (camera.portraitFieldOfView > 0) v.fieldOfView = camera.portraitFieldOfView;
+        v.eye = v.eye + turn.rotate(camera.portraitOffset);
+        // A turn about the camera's own x axis: positive tips the view down.
+        turn = turn * Quat::axisAngle({1, 0, 0}, camera.portraitPitch);
+    }
+    v.ahead = turn.rotate({0, 0, 1});
+    v.up = turn.rotate({0, 1, 0});
+    return v;
 }
 
 const WidgetBox* widgetAt(const std::vector<WidgetBox>& boxes, float x, float y) {

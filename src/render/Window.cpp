@@ -318,13 +318,10 @@ struct Window::Impl {
         const auto size = driver->getScreenSize();
         const float aspect = size.Height ? static_cast<float>(size.Width) / static_cast<float>(size.Height) : 1.0f;
         if (best) {
-            const SceneObject& o = best->object();
-            const Vec3 eye = o.position();
-            const Vec3 ahead = o.rotation().rotate({0, 0, 1});
-            const Vec3 up = o.rotation().rotate({0, 1, 0});
-            graph->setCamera(toV3(eye), toV3(eye + ahead), toV3(up), std::max(0.01f, best->nearClip),
+            const CameraView view = cameraView(*best, {static_cast<float>(size.Width), static_cast<float>(size.Height)});
+            graph->setCamera(toV3(view.eye), toV3(view.eye + view.ahead), toV3(view.up), std::max(0.01f, best->nearClip),
                              std::max(best->nearClip + 1, best->farClip),
-                             std::clamp(best->fieldOfView, 5.0f, 170.0f) * 0.0174532925f, aspect);
+                             std::clamp(view.fieldOfView, 5.0f, 170.0f) * 0.0174532925f, aspect);
         } else {
             graph->setCamera({0, 5, -12}, {0, 0, 0}, {0, 1, 0}, 0.3f, 1000, 1.047f, aspect);
         }
@@ -476,9 +473,7 @@ struct Window::Impl {
         }
         pad(p.accelerate, "GO", Color{0.15f, 0.6f, 0.25f, 0.6f});
         pad(p.brake, "STOP", Color{0.7f, 0.15f, 0.15f, 0.6f});
-        const auto size = driver->getScreenSize();
-        const Rect speed{static_cast<float>(size.Width) / 2 - 120 * scale, static_cast<float>(size.Height) - 70 * scale,
-                         240 * scale, 56 * scale};
+        const Rect& speed = p.speed;
         fillRect(speed, Color{0, 0, 0, 0.45f});
         text(std::to_string(static_cast<int>(std::lround(std::abs(speedKmh)))) + " km/h", 34 * scale, speed,
              Color{1, 1, 1, 1}, true);

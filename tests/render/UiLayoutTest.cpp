@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "platform/Button.h"
+#include "platform/Camera.h"
 #include "platform/Image.h"
+#include "platform/PortraitRect.h"
 #include "platform/UiRect.h"
 #include "render/UiLayout.h"
 #include "support/TestWorld.h"
@@ -26,18 +29,92 @@ const WidgetBox* boxOf(const std::vector<WidgetBox>& boxes, const SceneObject& o
     return nullptr;
 }
 
-TEST(CanvasTest, ScalesUniformlyAndGrowsAlongTheLongerSide) {
+// The shorter side is 720 units, the longer at least 1280; a window taller
+// than wide is portrait.
+TEST(CanvasTest, ScalesByTheShorterSideAndGrowsAlongTheLongerOne) {
     struct Case {
         float w, h, scale, canvasW, canvasH;
+        bool portrait;
     };
-    for (const Case& c : {Case{1280, 720, 1, 1280, 720}, Case{1920, 1080, 1.5f, 1280, 720},
-                          Case{640, 360, 0.5f, 1280, 720}, Case{2560, 720, 1, 2560, 720},
-                          Case{1280, 1024, 1, 1280, 1024}}) {
+    for (const Case& c : {Case{1280, 720, 1, 1280, 720, false}, Case{1920, 1080, 1.5f, 1280, 720, false},
+                          Case{640, 360, 0.5f, 1280, 720, false}, Case{2560, 720, 1, 2560, 720, false},
+                          Case{2400, 1080, 1.5f, 1600, 720, false}, Case{1080, 2400, 1.5f, 720, 1600, true},
+                          Case{720, 1280, 1, 720, 1280, true}, Case{1080, 1920, 1.5f, 720, 1280, true},
+                          Case{1024, 768, 0.8f, 1280, 960, false}, Case{768, 1024, 0.8f, 960, 1280, true},
+                          Case{1000, 1000, 1000.0f / 1280, 1280, 1280, false}}) {
         Canvas canvas{c.w, c.h};
         EXPECT_FLOAT_EQ(canvas.scale(), c.scale) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(canvas.width(), c.canvasW) << c.w << "x" << c.h;
         EXPECT_FLOAT_EQ(canvas.height(), c.canvasH) << c.w << "x" << c.h;
+        EXPECT_EQ(canvas.portrait(), c.portrait) << c.w << "x" << c.h;
     }
+    // A window with no size yet (minimised) lays out at scale 1 rather than
+    // dividing by nothing.
+    EXPECT_FLOAT_EQ((Canvas{0, 0}.scale()), 1);
+    EXPECT_FLOAT_EQ((Canvas{1280, -5}.scale()), 1);
+}
+
+// A widget with a PortraitRect takes its place on a portrait screen and its
+// UiRect's on a landscape one; a child without one follows its parent there.
+TEST(UiLayoutTest, APortraitRectPlacesTheWidgetOnATallScreen) {
+    test::TestWorld world;
+    auto& panel = world.object("Panel");
+    panel.add<Image>();
+    rectOn(panel, {0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0, 0, 0}, {1160, 500, 0});
+    auto& tall = panel.add<PortraitRect>();
+    tall.anchor = {0.5f, 0.5f, 0};
+    tall.pivot = {0.5f, 0.5f, 0};
+    tall.size = {680, 900, 0};
+    auto& close = world.object("Close", &panel);
+    close.add<Button>();
+    rectOn(close, {1, 1, 0}, {1, 1, 0}, {-20, -20, 0}, {200, 64, 0});
+
+    auto boxes = layoutWidgets(world.scene().roots(), Canvas{1280, 720});
+    EXPECT_EQ(boxOf(boxes, panel)->rect, (Rect{60, 110, 1160, 500}));
+    EXPECT_EQ(boxOf(boxes, close)->rect, (Rect{1000, 526, 200, 64}));
+
+    boxes = layoutWidgets(world.scene().roots(), Canvas{1080, 2400});  // 720 x 1600 units at 1.5
+    EXPECT_EQ(boxOf(boxes, panel)->rect, (Rect{20 * 1.5f, 350 * 1.5f, 680 * 1.5f, 900 * 1.5f}));
+    EXPECT_EQ(boxOf(boxes, close)->rect, (Rect{480 * 1.5f, 1166 * 1.5f, 200 * 1.5f, 64 * 1.5f}));
+
+    // Without its UiRect the portrait place is not used either: a widget
+    // without a rect fills its parent in both shapes.
+    auto& bare = world.object("Bare");
+    bare.add<Image>();
+    bare.add<PortraitRect>().size = {100, 100, 0};
+    boxes = layoutWidgets(world.scene().roots(), Canvas{1080, 2400});
+    EXPECT_EQ(boxOf(boxes, bare)->rect, (Rect{0, 0, 1080, 2400}));
+}
+
+TEST(CameraViewTest, APortraitScreenTakesTheCamerasPortraitView) {
+    test::TestWorld world;
+    auto& o = world.object("Cam");
+    o.setPosition({6, 2, -7});
+    o.setRotation(Quat::axisAngle({0, 1, 0}, 90));  // looking along +x
+    auto& cam = o.add<Camera>();
+    cam.fieldOfView = 60;
+    cam.portraitFieldOfView = 80;
+    cam.portraitOffset = {0, 1, -5};
+    cam.portraitPitch = 30;
+
+    const CameraView wide = cameraView(cam, Canvas{1280, 720});
+    EXPECT_FLOAT_EQ(wide.fieldOfView, 60);
+    EXPECT_NEAR((wide.eye - Vec3{6, 2, -7}).length(), 0, 1e-5);
+    EXPECT_NEAR(wide.ahead.x, 1, 1e-5);
+
+    const CameraView tall = cameraView(cam, Canvas{1080, 2400});
+    EXPECT_FLOAT_EQ(tall.fieldOfView, 80);
+    // Five metres back along its own view (-x) and one up.
+    EXPECT_NEAR((tall.eye - Vec3{1, 3, -7}).length(), 0, 1e-4);
+    // Tipped 30 degrees down, still facing +x.
+    EXPECT_NEAR(tall.ahead.y, -0.5f, 1e-4);
+    EXPECT_NEAR(tall.ahead.x, std::sqrt(3.0f) / 2, 1e-4);
+    EXPECT_NEAR(tall.ahead.z, 0, 1e-4);
+    EXPECT_NEAR(dot(tall.ahead, tall.up), 0, 1e-4);
+    EXPECT_GT(tall.up.y, 0.8f);
+
+    cam.portraitFieldOfView = 0;  // keeps the landscape field of view
+    EXPECT_FLOAT_EQ(cameraView(cam, Canvas{1080, 2400}).fieldOfView, 60);
 }
 
 TEST(UiLayoutTest, AnchoredWidgetsFollowTheirEdgeAndScaleWithTheWindow) {

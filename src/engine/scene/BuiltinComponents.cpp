@@ -19,6 +19,7 @@
 #include "platform/Light.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEmitter.h"
+#include "platform/PortraitRect.h"
 #include "platform/PathFollower.h"
 #include "platform/RigidBody.h"
 #include "platform/RouteMover.h"
@@ -99,6 +100,9 @@ void addBuiltinComponents(Catalog& catalog) {
         d.field("nearClip", &Camera::nearClip);
         d.field("fieldOfView", &Camera::fieldOfView);
         d.field("main", &Camera::main);
+        d.field("portraitFieldOfView", &Camera::portraitFieldOfView);
+        d.field("portraitOffset", &Camera::portraitOffset);
+        d.field("portraitPitch", &Camera::portraitPitch);
     });
     addBuiltin<Light>(catalog, "Light", [](Describe<Light>& d) {
         d.field("intensity", &Light::intensity);
@@ -216,6 +220,12 @@ void addBuiltinComponents(Catalog& catalog) {
         d.field("pivot", &UiRect::pivot);
         d.field("offset", &UiRect::offset);
         d.field("size", &UiRect::size);
+    });
+    addBuiltin<PortraitRect>(catalog, "PortraitRect", [](Describe<PortraitRect>& d) {
+        d.field("anchor", &PortraitRect::anchor);
+        d.field("pivot", &PortraitRect::pivot);
+        d.field("offset", &PortraitRect::offset);
+        d.field("size", &PortraitRect::size);
     });
     addBuiltin<Image>(catalog, "Image", [](Describe<Image>& d) {
         d.field("sprite", &Image::sprite);
