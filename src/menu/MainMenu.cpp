@@ -124,7 +124,12 @@ void MainMenu::describe(Describe<MainMenu>& d) {
     d.field("rateUsUrl", &M::rateUsUrl);
     d.field("moreGamesUrl", &M::moreGamesUrl);
 
-    d.check([](const MainMenu& m, ContentReport& r) { r.notBoundInScene("AD_btnLevel", m.AD_btnLevel); });
+    d.check([](const MainMenu& m, ContentReport& r) {
+        r.notBoundInScene("AD_btnLevel", m.AD_btnLevel);
+        r.webAddress("privacyPolicyUrl", m.privacyPolicyUrl);
+        r.webAddress("rateUsUrl", m.rateUsUrl);
+        r.webAddress("moreGamesUrl", m.moreGamesUrl);
+    });
 
     d.handler("PlayBtn", &M::PlayBtn);
     d.handler("ModeBackBtn", &M::ModeBackBtn);

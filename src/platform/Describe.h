@@ -127,6 +127,9 @@ public:
     // A button whose clicks the code wires itself: the scene may not bind it
     // too, or a press would run the handler twice.
     void notBoundInScene(std::string_view field, const Button* button);
+    // A link the game opens: empty (none) or an http or https address, as
+    // the device opens them. Any other is refused here, not at the press.
+    void webAddress(std::string_view field, std::string_view url);
 
 protected:
     ~ContentReport() = default;

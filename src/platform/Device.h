@@ -45,6 +45,8 @@ public:
     // Opens an http or https address in the browser, without a shell.
     // Anything else is refused with an error line; returns whether it opened.
     bool openUrl(std::string_view url);
+    // What openUrl opens: "http://" or "https://", a host, then a path.
+    static bool isWebAddress(std::string_view url);
     const std::string& lastOpenedUrl() const { return lastUrl_; }
     void setOpenUrlEnabled(bool on) { openUrls_ = on; }  // headless: log only
 

@@ -1,6 +1,7 @@
 #include "engine/content/Content.h"
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -10,8 +11,10 @@
 
 #include <fmt/format.h>
 
+#include "engine/content/ImageFile.h"
 #include "engine/content/JsonText.h"
 #include "engine/content/SceneLoader.h"
+#include "platform/Image.h"
 #include "platform/Log.h"
 
 namespace vanride {
@@ -122,6 +125,9 @@ std::vector<BuildScene> readBuild(const fs::path& contentDir, std::vector<std::s
             if (!SceneLoader::isContentPath(scene.file)) {
                 fault(where, fmt::format("file \"{}\" is not a path inside the content folder", scene.file));
                 ok = false;
+            } else if (!SceneLoader::staysInside(contentDir, scene.file)) {
+                fault(where, fmt::format("file \"{}\" leads outside the content folder (through a link)", scene.file));
+                ok = false;
             }
         }
         out.push_back(std::move(scene));
@@ -154,6 +160,36 @@ bool addContentScenes(const fs::path& contentDir, const ClassRegistry& registry,
     return true;
 }
 
+namespace {
+
+// Why an image that content names cannot be drawn; empty when it can.
+std::string imageFault(const fs::path& contentDir, const std::string& file) {
+    if (!SceneLoader::isContentPath(file)) return "not a path inside the content folder";
+    if (!SceneLoader::staysInside(contentDir, file)) return "leads outside the content folder (through a link)";
+    return pngFault(contentDir / file);
+}
+
+// The images a loaded scene draws: its materials' textures and its Image
+// widgets' sprites. The loader only reads the names; the files are the
+// renderer's, which would draw a missing one as a plain colour.
+void checkImages(const fs::path& contentDir, const Scene& scene, const std::string& label,
+                 std::vector<std::string>& faults) {
+    for (const auto& m : scene.materials()) {
+        if (m.texture.empty()) continue;
+        if (std::string why = imageFault(contentDir, m.texture); !why.empty())
+            faults.push_back(fmt::format("{}: assets.materials \"{}\": texture \"{}\": {}", label, m.name, m.texture, why));
+    }
+    std::function<void(const SceneObject&, const std::string&)> walk = [&](const SceneObject& o, const std::string& path) {
+        if (const Image* image = o.get<Image>(); image && !image->sprite.empty())
+            if (std::string why = imageFault(contentDir, image->sprite); !why.empty())
+                faults.push_back(fmt::format("{}: {}: Image.sprite: \"{}\": {}", label, path, image->sprite, why));
+        for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i), path + "/" + o.child(i)->name());
+    };
+    for (const SceneObject* root : scene.roots()) walk(*root, root->name());
+}
+
+}  // namespace
+
 int checkContent(const fs::path& contentDir, const ClassRegistry& registry, std::ostream& out,
                  const ClipCheck& clipFault) {
     std::vector<std::string> faults;
@@ -163,6 +199,7 @@ int checkContent(const fs::path& contentDir, const ClassRegistry& registry, std:
         Scene scene(s.name, s.index);
         auto found = loader.loadFile(contentDir / s.file, scene, labelFor(contentDir, s.file));
         faults.insert(faults.end(), found.begin(), found.end());
+        checkImages(contentDir, scene, labelFor(contentDir, s.file), faults);
         if (!clipFault) continue;
         for (const auto& clip : scene.clips()) {
             if (clip.file.empty()) continue;

@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include "platform/Describe.h"
+#include "platform/Device.h"
+#include "platform/Log.h"
 
 namespace vanride {
 
@@ -42,6 +44,11 @@ void ContentReport::notBoundInScene(std::string_view field, const Button* button
     if (button && button->clickHandlerCount() > 0)
         fault(field, fmt::format("the game wires \"{}\" itself; its onClick in the scene file would run twice",
                                  button->object().path()));
+}
+
+void ContentReport::webAddress(std::string_view field, std::string_view url) {
+    if (url.empty() || Device::isWebAddress(url)) return;
+    fault(field, fmt::format("\"{}\" is not an http or https address", Log::oneLine(url)));
 }
 
 }  // namespace vanride

@@ -69,7 +69,7 @@ std::function<void(const HandlerArg&)> LoadRun::binding(const json& node, const 
     std::string error;
     SceneObject* target = resolve(path, error);
     if (!target) {
-        fault(where, ctx + ": " + error);
+        if (!error.empty()) fault(where, ctx + ": " + error);
         return {};
     }
 

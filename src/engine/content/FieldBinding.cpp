@@ -72,7 +72,10 @@ void readReference(const Slot& s, const json& v, std::string_view expected) {
     std::string path = v.get<std::string>();
     std::string error;
     SceneObject* target = s.run.resolve(path, error);
-    if (!target) return s.fault(error);
+    if (!target) {
+        if (!error.empty()) s.fault(error);
+        return;
+    }
     if (s.field.kind == FieldKind::Object) {
         *static_cast<SceneObject**>(s.at) = target;
     } else if (!s.field.bindComponent || !s.field.bindComponent(s.at, *target)) {
@@ -91,7 +94,11 @@ void readAsset(const Slot& s, const json& v, std::string_view expected, std::str
     if (!v.is_string()) return s.wrongType(v, expected);
     std::string name = v.get<std::string>();
     const Asset* asset = (s.run.scene().*Find)(name);
-    if (!asset) return s.fault(fmt::format("no {} \"{}\"", what, name));
+    // An include that did not load may have been the one to bring it.
+    if (!asset) {
+        if (!s.run.anIncludeFailed()) s.fault(fmt::format("no {} \"{}\"", what, name));
+        return;
+    }
     slot = asset;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeinfo>
@@ -49,8 +50,14 @@ public:
                    std::string_view prefix = "");
 
     // A path from the scene root; null with `error` set when there is no
-    // such object or the path is ambiguous.
+    // such object or the path is ambiguous. Null with `error` empty when the
+    // object would have come from an include file that did not load: the
+    // include's own fault says why, and a line for each reference to its
+    // objects would bury it.
     SceneObject* resolve(std::string_view path, std::string& error) const;
+    // Whether an include file failed to load, so that a missing asset may be
+    // one of its own.
+    bool anIncludeFailed() const { return !failedIncludes_.empty(); }
 
     Scene& scene() { return scene_; }
     const ClassRegistry& registry() const { return registry_; }
@@ -74,7 +81,7 @@ private:
     // build
     void assets(const json& node);
     std::string assetName(const json& node, std::string_view where);
-    bool filePath(const json& node, const char* key, std::string_view where, std::string& out);
+    void filePath(const json& node, const char* key, std::string_view where, std::string& out);
     void clip(const json& node, const std::string& where);
     void material(const json& node, const std::string& where);
     void object(const json& node, SceneObject* parent, const std::string& parentPath, const std::string& where,
@@ -104,6 +111,9 @@ private:
     // A file included again (a van body, a figure) is read and parsed once a
     // load: its path to its document and its entry in files_.
     std::unordered_map<std::string, std::pair<const json*, std::size_t>> parsed_;
+    // The object paths under which an include file did not load ("" for
+    // the root).
+    std::set<std::string, std::less<>> failedIncludes_;
 };
 
 // Reading JSON values into the game's types; false with `error` set (the

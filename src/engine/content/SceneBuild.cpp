@@ -113,19 +113,24 @@ std::string LoadRun::assetName(const json& node, std::string_view where) {
     return it->get<std::string>();
 }
 
-bool LoadRun::filePath(const json& node, const char* key, std::string_view where, std::string& out) {
+// The file a content entry names, or empty after a fault.
+void LoadRun::filePath(const json& node, const char* key, std::string_view where, std::string& out) {
     auto it = node.find(key);
-    if (it == node.end()) return true;
+    if (it == node.end()) return;
     if (!it->is_string()) {
         fault(where, fmt::format("{}: expected a string, got {}", key, JsonText::kindOf(*it)));
-        return false;
+        return;
     }
     out = it->get<std::string>();
     if (!SceneLoader::isContentPath(out)) {
         fault(where, fmt::format("{}: \"{}\" is not a path inside the content folder", key, out));
-        return false;
+        out.clear();
+        return;
     }
-    return true;
+    if (includes_ && !out.empty() && !SceneLoader::staysInside(includes_->dir, out)) {
+        fault(where, fmt::format("{}: \"{}\" leads outside the content folder (through a link)", key, out));
+        out.clear();
+    }
 }
 
 void LoadRun::clip(const json& node, const std::string& where) {
@@ -137,7 +142,9 @@ void LoadRun::clip(const json& node, const std::string& where) {
     AudioClip c;
     c.name = assetName(node, where);
     bool ok = !c.name.empty();
-    ok = filePath(node, "file", where, c.file) && ok;
+    // A refused file is one fault; the clip stays, without it, so that the
+    // references to it do not each add a line.
+    filePath(node, "file", where, c.file);
     if (auto it = node.find("length"); it != node.end()) {
         if (!it->is_number() || it->get<double>() < 0 || !std::isfinite(it->get<double>())) {
             fault(where, fmt::format("length: expected seconds (a number, not negative), got {}",
@@ -170,7 +177,7 @@ void LoadRun::material(const json& node, const std::string& where) {
             ok = false;
         }
     }
-    ok = filePath(node, "texture", where, m.texture) && ok;
+    filePath(node, "texture", where, m.texture);
     if (auto it = node.find("floats"); it != node.end()) {
         if (!it->is_object()) {
             fault(where, fmt::format("floats: expected a JSON object, got {}", JsonText::kindOf(*it)));
@@ -334,7 +341,11 @@ SceneObject* LoadRun::resolve(std::string_view path, std::string& error) const {
         SceneObject* match = named.first;
         const std::size_t count = named.count;
         if (count == 0) {
-            error = fmt::format("no object \"{}\"", path);
+            const std::string_view above = path.substr(0, start == 0 ? 0 : start - 1);
+            if (failedIncludes_.find(above) != failedIncludes_.end())
+                error.clear();
+            else
+                error = fmt::format("no object \"{}\"", path);
             return nullptr;
         }
         if (count > 1) {
@@ -356,6 +367,16 @@ SceneObject* LoadRun::resolve(std::string_view path, std::string& error) const {
 void LoadRun::include(const json& node, SceneObject* parent, const std::string& parentPath, const std::string& where,
                       int depth) {
     checkKeys(node, {"include"}, where);
+    // Every way out before the file's objects are read leaves them missing.
+    bool loaded = false;
+    struct Failed {
+        LoadRun& run;
+        const std::string& parentPath;
+        const bool& loaded;
+        ~Failed() {
+            if (!loaded) run.failedIncludes_.insert(parentPath);
+        }
+    } failed{*this, parentPath, loaded};
     const json& value = node["include"];
     if (!value.is_string() || value.get<std::string>().empty()) {
         fault(where, fmt::format("include: expected a file name, got {}", JsonText::kindOf(value)));
@@ -364,6 +385,10 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
     std::string path = value.get<std::string>();
     if (!SceneLoader::isContentPath(path)) {
         fault(where, fmt::format("include: \"{}\" is not a path inside the content folder", path));
+        return;
+    }
+    if (includes_ && !SceneLoader::staysInside(includes_->dir, path)) {
+        fault(where, fmt::format("include: \"{}\" leads outside the content folder (through a link)", path));
         return;
     }
     if (!includes_) {
@@ -412,6 +437,7 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
         parsed_.emplace(normal, std::pair{parsed, files_.size() - 1});
     }
     const json& doc = *parsed;
+    loaded = doc.is_object() && doc.contains("objects") && doc["objects"].is_array();
     if (!doc.is_object()) {
         fault("", fmt::format("expected a JSON object at the top, got {}", JsonText::kindOf(doc)));
     } else {

@@ -35,4 +35,40 @@ bool SceneLoader::isContentPath(std::string_view path) {
     return true;
 }
 
+bool SceneLoader::staysInside(const std::filesystem::path& dir, std::string_view path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::path root = fs::canonical(dir, ec);
+    if (ec) return true;  // no folder: reading the file fails and says so
+    auto inside = [&root](const fs::path& real) {
+        auto r = root.begin();
+        auto p = real.begin();
+        for (; r != root.end(); ++r, ++p)
+            if (p == real.end() || *r != *p) return false;
+        return true;
+    };
+    fs::path next = root / fs::path(std::string(path));
+    // Links that lead somewhere are followed by weakly_canonical; one that
+    // leads nowhere yet is left in its result, and followed here, so that a
+    // file created later at its end cannot be outside either.
+    for (int hops = 0; hops < 40; ++hops) {
+        const fs::path real = fs::weakly_canonical(next, ec);
+        if (ec || !inside(real)) return false;
+        fs::path walked;
+        bool relinked = false;
+        for (auto it = real.begin(); it != real.end() && !relinked; ++it) {
+            walked /= *it;
+            if (!fs::is_symlink(fs::symlink_status(walked, ec))) continue;
+            const fs::path target = fs::read_symlink(walked, ec);
+            if (ec) return false;
+            next = target.is_absolute() ? target : walked.parent_path() / target;
+            for (++it; it != real.end(); ++it) next /= *it;
+            relinked = true;
+            break;
+        }
+        if (!relinked) return true;
+    }
+    return false;  // a loop of links
+}
+
 }  // namespace vanride

@@ -45,6 +45,11 @@ public:
     // Whether a file named in content stays inside the content folder: a
     // relative path without "..". Empty is allowed (no file).
     static bool isContentPath(std::string_view path);
+    // Whether a content path, its links followed, stays inside the folder
+    // `dir`: a link in the content folder may not lead a file name to
+    // /etc/passwd. A file that is not there yet stays inside when the folders
+    // it would be in do.
+    static bool staysInside(const std::filesystem::path& dir, std::string_view path);
 
 private:
     const ClassRegistry& registry_;

@@ -54,6 +54,7 @@ public:
     const AudioClip* clip(std::string_view name) const;
     const std::deque<AudioClip>& clips() const { return clips_; }
     const Material* material(std::string_view name) const;
+    const std::deque<Material>& materials() const { return materials_; }
 
     SequenceScheduler& sequences() { return sequences_; }
     // Trigger volumes and movers, and the enter / stay / exit events of each

@@ -48,7 +48,7 @@ bool isAddressChar(char c) {
 
 // "http://" or "https://", a host name with an optional port, then an
 // optional path, query or fragment.
-bool isWebAddress(std::string_view url) {
+bool webAddress(std::string_view url) {
     constexpr std::size_t maxLength = 2048;
     if (url.empty() || url.size() > maxLength) return false;
     if (!std::all_of(url.begin(), url.end(), isAddressChar)) return false;
@@ -105,6 +105,8 @@ std::string_view localeOfTimes() {
 
 }  // namespace
 
+bool Device::isWebAddress(std::string_view url) { return webAddress(url); }
+
 Device& Device::instance() {
     static Device device = [] {
         Device d;
@@ -152,7 +154,7 @@ LocalTime Device::localNow() const {
 }
 
 bool Device::openUrl(std::string_view url) {
-    if (!isWebAddress(url)) {
+    if (!webAddress(url)) {
         Log::error("Not opening \"" + printable(url) + "\": only http and https addresses are opened");
         return false;
     }
