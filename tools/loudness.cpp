@@ -7,7 +7,9 @@
 //   vanride-loudness --scene MainMenu --seconds 10 --music 0.3
 //
 // Each line: the second, its RMS and peak in dB of full scale, and what
-// started ("*" marks music). Digital silence prints as -120.
+// started ("*" marks music). Digital silence prints as -120. Then each clip
+// that started, with the level over its length, the level of the second
+// before it and the rise between them.
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
@@ -105,6 +107,17 @@ int main(int argc, char** argv) {
             ++next;
         }
         std::printf("%6d %9.1f %9.1f  %s\n", s, level.rmsDb, level.peakDb, names.c_str());
+    }
+    // Each clip that started against the second before it: how far a cue
+    // stands out of what was playing.
+    std::printf("%8s %-20s %7s %9s %9s %7s\n", "at s", "clip", "length", "its dB", "before dB", "rise");
+    for (const auto& start : starts) {
+        const double t = run.secondsAt(start);
+        if (t + start.seconds > run.meter().seconds()) continue;  // not heard to its end
+        const double its = run.meter().between(t, t + start.seconds).rmsDb;
+        const double before = run.meter().between(t - 1, t).rmsDb;
+        std::printf("%8.2f %-20s %7.2f %9.1f %9.1f %+7.1f\n", t, (start.clip + (start.music ? "*" : "")).c_str(),
+                    start.seconds, its, before, its - before);
     }
     const vanride::Level whole = run.meter().between(0, run.meter().seconds());
     std::printf("whole run: %.1f s, %.1f dB RMS, %.1f dB peak\n", run.meter().seconds(), whole.rmsDb, whole.peakDb);

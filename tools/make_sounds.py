@@ -298,7 +298,7 @@ for _animal in ["CowSound", "GoatSound", "TigerSound", "WolfSound", "BanderSound
 
 # The RMS each kind of clip is made at, dB of full scale.
 LOUDNESS = {"voice": -14.0, "crowd": -23.0, "music": -16.0, "menu": -15.0, "sting": -16.0, "jingle": -15.0, "animal": -17.0,
-            "horn": -16.0, "hum": -22.0, "tick": -27.0, "door": -21.0, "ambience": -32.0}
+            "horn": -16.0, "hum": -22.0, "tick": -27.0, "door": -25.0, "ambience": -32.0}
 KIND = {"Music1": "music", "Music2": "music", "Music3": "music", "MenuMusic": "menu", "IntroMusic": "music",
         "CompleteMusic": "jingle", "SplashSting": "sting", "IndicatorTick": "tick", "Horn": "horn",
         "TrafficHorn": "horn", "PoliceSciron": "horn", "EngineHum": "hum", "DoorSound": "door",
