@@ -32,10 +32,10 @@ public:
     bool adCountdownActive = false;
 
     static void describe(Describe<InterstitialAdManager>& d) {
-        d.field("timerImage", &InterstitialAdManager::timerImage);
-        d.field("countdownText", &InterstitialAdManager::countdownText);
-        d.field("monitoredObjects", &InterstitialAdManager::monitoredObjects);
-        d.field("interval", &InterstitialAdManager::interval);
+        VANRIDE_FIELD(d, timerImage);
+        VANRIDE_FIELD(d, countdownText);
+        VANRIDE_FIELD(d, monitoredObjects);
+        VANRIDE_FIELD(d, interval);
     }
 
     void onStart() override;

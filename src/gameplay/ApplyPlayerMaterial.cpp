@@ -33,27 +33,27 @@ const std::array<RigPaint, 4> kRigs{{
 }  // namespace
 
 void MeshMaterialSet::describe(Describe<MeshMaterialSet>& d) {
-    d.field("materialsForMesh", &MeshMaterialSet::materialsForMesh);
+    VANRIDE_FIELD(d, materialsForMesh);
 }
 
 void ApplyPlayerMaterial::describe(Describe<ApplyPlayerMaterial>& d) {
-    d.field("Players", &APM::Players);
-    d.field("player1Meshes", &APM::player1Meshes);
-    d.field("player1MaterialType1", &APM::player1MaterialType1);
-    d.field("player1MaterialType2", &APM::player1MaterialType2);
-    d.field("player1MaterialType3", &APM::player1MaterialType3);
-    d.field("player2Meshes", &APM::player2Meshes);
-    d.field("player2MaterialType1", &APM::player2MaterialType1);
-    d.field("player2MaterialType2", &APM::player2MaterialType2);
-    d.field("player2MaterialType3", &APM::player2MaterialType3);
-    d.field("player3Meshes", &APM::player3Meshes);
-    d.field("player3MaterialType1", &APM::player3MaterialType1);
-    d.field("player3MaterialType2", &APM::player3MaterialType2);
-    d.field("player3MaterialType3", &APM::player3MaterialType3);
-    d.field("player4Meshes", &APM::player4Meshes);
-    d.field("player4MaterialType1", &APM::player4MaterialType1);
-    d.field("player4MaterialType2", &APM::player4MaterialType2);
-    d.field("player4MaterialType3", &APM::player4MaterialType3);
+    VANRIDE_FIELD(d, Players);
+    VANRIDE_FIELD(d, player1Meshes);
+    VANRIDE_FIELD(d, player1MaterialType1);
+    VANRIDE_FIELD(d, player1MaterialType2);
+    VANRIDE_FIELD(d, player1MaterialType3);
+    VANRIDE_FIELD(d, player2Meshes);
+    VANRIDE_FIELD(d, player2MaterialType1);
+    VANRIDE_FIELD(d, player2MaterialType2);
+    VANRIDE_FIELD(d, player2MaterialType3);
+    VANRIDE_FIELD(d, player3Meshes);
+    VANRIDE_FIELD(d, player3MaterialType1);
+    VANRIDE_FIELD(d, player3MaterialType2);
+    VANRIDE_FIELD(d, player3MaterialType3);
+    VANRIDE_FIELD(d, player4Meshes);
+    VANRIDE_FIELD(d, player4MaterialType1);
+    VANRIDE_FIELD(d, player4MaterialType2);
+    VANRIDE_FIELD(d, player4MaterialType3);
 
     // Set i paints renderer i: a rig's variant that does not match its
     // renderers would be refused whole at run time.
@@ -71,10 +71,10 @@ void ApplyPlayerMaterial::describe(Describe<ApplyPlayerMaterial>& d) {
         }
     });
 
-    d.handler("CheckActivePlayerAndApplyMaterials_Type1", &APM::CheckActivePlayerAndApplyMaterials_Type1);
-    d.handler("CheckActivePlayerAndApplyMaterials_Type2", &APM::CheckActivePlayerAndApplyMaterials_Type2);
-    d.handler("CheckActivePlayerAndApplyMaterials_Type3", &APM::CheckActivePlayerAndApplyMaterials_Type3);
-    d.handler("SetActivePlayer", &APM::SetActivePlayer);
+    VANRIDE_HANDLER(d, CheckActivePlayerAndApplyMaterials_Type1);
+    VANRIDE_HANDLER(d, CheckActivePlayerAndApplyMaterials_Type2);
+    VANRIDE_HANDLER(d, CheckActivePlayerAndApplyMaterials_Type3);
+    VANRIDE_HANDLER(d, SetActivePlayer);
 }
 
 void ApplyPlayerMaterial::onStart() { CheckActivePlayerAndApplyMaterials_Type1(); }

@@ -7,9 +7,9 @@
 namespace vanride {
 
 void PassengerManager::describe(Describe<PassengerManager>& d) {
-    d.field("passengers", &PassengerManager::passengers);
-    d.field("delayBetweenMovements", &PassengerManager::delayBetweenMovements);
-    d.handler("MovePassengers", &PassengerManager::MovePassengers);
+    VANRIDE_FIELD(d, passengers);
+    VANRIDE_FIELD(d, delayBetweenMovements);
+    VANRIDE_HANDLER(d, MovePassengers);
 }
 
 void PassengerManager::onStart() { instance = this; }

@@ -9,10 +9,10 @@ constexpr double kHornRearm = 5;  // game seconds after the van's exit
 }
 
 void TrafficBehavior::describe(Describe<TrafficBehavior>& d) {
-    d.field("Blinker", &TrafficBehavior::Blinker);
-    d.field("Headlights", &TrafficBehavior::Headlights);
-    d.field("BrakeLights", &TrafficBehavior::BrakeLights);
-    d.field("horn", &TrafficBehavior::horn);
+    VANRIDE_FIELD(d, Blinker);
+    VANRIDE_FIELD(d, Headlights);
+    VANRIDE_FIELD(d, BrakeLights);
+    VANRIDE_FIELD(d, horn);
 }
 
 void TrafficBehavior::onTriggerEnter(SceneObject& other) {

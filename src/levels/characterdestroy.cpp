@@ -28,8 +28,8 @@ constexpr SeatedList kSeatedByLevelNo[] = {
 }  // namespace
 
 void characterdestroy::describe(Describe<characterdestroy>& d) {
-    d.field("gameplay", &characterdestroy::gameplay);
-    d.field("count", &characterdestroy::count);
+    VANRIDE_FIELD(d, gameplay);
+    VANRIDE_FIELD(d, count);
 }
 
 void characterdestroy::onTriggerEnter(SceneObject& other) {

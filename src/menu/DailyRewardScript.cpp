@@ -17,13 +17,13 @@
 namespace vanride {
 
 void DailyRewardScript::describe(Describe<DailyRewardScript>& d) {
-    d.field("main", &DailyRewardScript::main);
-    d.field("rewardButtons", &DailyRewardScript::rewardButtons);
-    d.field("lockImages", &DailyRewardScript::lockImages);
-    d.field("claimedImages", &DailyRewardScript::claimedImages);
-    d.field("timerText", &DailyRewardScript::timerText);
-    d.field("coinRewards", &DailyRewardScript::coinRewards);
-    d.field("rewardInterval", &DailyRewardScript::rewardInterval);
+    VANRIDE_FIELD(d, main);
+    VANRIDE_FIELD(d, rewardButtons);
+    VANRIDE_FIELD(d, lockImages);
+    VANRIDE_FIELD(d, claimedImages);
+    VANRIDE_FIELD(d, timerText);
+    VANRIDE_FIELD(d, coinRewards);
+    VANRIDE_FIELD(d, rewardInterval);
     d.check([](const DailyRewardScript& s, ContentReport& r) {
         const std::size_t days = s.rewardButtons.size();
         r.atLeast("lockImages", s.lockImages.size(), days);
@@ -31,7 +31,7 @@ void DailyRewardScript::describe(Describe<DailyRewardScript>& d) {
         r.atLeast("coinRewards", s.coinRewards.size(), days);
         r.notNegative("coinRewards", s.coinRewards);
     });
-    d.handler("ClaimSelectedReward", &DailyRewardScript::ClaimSelectedReward);
+    VANRIDE_HANDLER(d, ClaimSelectedReward);
 }
 
 // The lists have one entry a day; a shorter one loses its effect on the

@@ -13,12 +13,12 @@ namespace vanride {
 void DriverSelection::describe(Describe<DriverSelection>& d) {
     describeShowroom(d, showroomNames(), &DriverSelection::Drivers, &DriverSelection::DriverPrice,
                      &DriverSelection::driverButtons);
-    d.handler("Left", &DriverSelection::Left);
-    d.handler("Right", &DriverSelection::Right);
-    d.handler("BuyDriver", &DriverSelection::BuyDriver);
-    d.handler("BuyDriverWithAd", &DriverSelection::BuyDriverWithAd);
-    d.handler("SelectDriver", &DriverSelection::SelectDriver);
-    d.handler("OnDriverButtonClicked", &DriverSelection::OnDriverButtonClicked);
+    VANRIDE_HANDLER(d, Left);
+    VANRIDE_HANDLER(d, Right);
+    VANRIDE_HANDLER(d, BuyDriver);
+    VANRIDE_HANDLER(d, BuyDriverWithAd);
+    VANRIDE_HANDLER(d, SelectDriver);
+    VANRIDE_HANDLER(d, OnDriverButtonClicked);
 }
 
 Showroom::Parts DriverSelection::parts() { return {Drivers, DriverPrice, driverButtons, _index}; }

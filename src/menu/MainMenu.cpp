@@ -89,40 +89,39 @@ void openLink(std::string_view which, const std::string& url) {
 }  // namespace
 
 void LevelButton::describe(Describe<LevelButton>& d) {
-    d.field("levelBtn", &LevelButton::levelBtn);
-    d.field("lockImage", &LevelButton::lockImage);
+    VANRIDE_FIELD(d, levelBtn);
+    VANRIDE_FIELD(d, lockImage);
 }
 
 void MainMenu::describe(Describe<MainMenu>& d) {
-    using M = MainMenu;
-    d.field("levelButtons", &M::levelButtons);
-    d.field("Vehicle_Script", &M::Vehicle_Script);
-    d.field("NamePanel", &M::NamePanel);
-    d.field("ProfillePanel", &M::ProfillePanel);
-    d.field("DailyRewardPanel", &M::DailyRewardPanel);
-    d.field("LoadingPanel", &M::LoadingPanel);
-    d.field("MainMenuPanel", &M::MainMenuPanel);
-    d.field("Character_Selection", &M::Character_Selection);
-    d.field("Driver_Selection", &M::Driver_Selection);
-    d.field("ModePanel", &M::ModePanel);
-    d.field("LevelPanel", &M::LevelPanel);
-    d.field("ExitPanel", &M::ExitPanel);
-    d.field("SettingPanel", &M::SettingPanel);
-    d.field("No_internet", &M::No_internet);
-    d.field("Main_Cam", &M::Main_Cam);
-    d.field("Driver_Cam", &M::Driver_Cam);
-    d.field("Charac_Cam", &M::Charac_Cam);
-    d.field("Ad_Pannel", &M::Ad_Pannel);
-    d.field("TotalScore", &M::TotalScore);
-    d.field("BCS", &M::BCS);
-    d.field("bg", &M::bg);
-    d.field("SoundSlider", &M::SoundSlider);
-    d.field("MusicSlider", &M::MusicSlider);
-    d.field("AD_btnLevel", &M::AD_btnLevel);
-    d.field("adLevelProgressText", &M::adLevelProgressText);
-    d.field("privacyPolicyUrl", &M::privacyPolicyUrl);
-    d.field("rateUsUrl", &M::rateUsUrl);
-    d.field("moreGamesUrl", &M::moreGamesUrl);
+    VANRIDE_FIELD(d, levelButtons);
+    VANRIDE_FIELD(d, Vehicle_Script);
+    VANRIDE_FIELD(d, NamePanel);
+    VANRIDE_FIELD(d, ProfillePanel);
+    VANRIDE_FIELD(d, DailyRewardPanel);
+    VANRIDE_FIELD(d, LoadingPanel);
+    VANRIDE_FIELD(d, MainMenuPanel);
+    VANRIDE_FIELD(d, Character_Selection);
+    VANRIDE_FIELD(d, Driver_Selection);
+    VANRIDE_FIELD(d, ModePanel);
+    VANRIDE_FIELD(d, LevelPanel);
+    VANRIDE_FIELD(d, ExitPanel);
+    VANRIDE_FIELD(d, SettingPanel);
+    VANRIDE_FIELD(d, No_internet);
+    VANRIDE_FIELD(d, Main_Cam);
+    VANRIDE_FIELD(d, Driver_Cam);
+    VANRIDE_FIELD(d, Charac_Cam);
+    VANRIDE_FIELD(d, Ad_Pannel);
+    VANRIDE_FIELD(d, TotalScore);
+    VANRIDE_FIELD(d, BCS);
+    VANRIDE_FIELD(d, bg);
+    VANRIDE_FIELD(d, SoundSlider);
+    VANRIDE_FIELD(d, MusicSlider);
+    VANRIDE_FIELD(d, AD_btnLevel);
+    VANRIDE_FIELD(d, adLevelProgressText);
+    VANRIDE_FIELD(d, privacyPolicyUrl);
+    VANRIDE_FIELD(d, rateUsUrl);
+    VANRIDE_FIELD(d, moreGamesUrl);
 
     d.check([](const MainMenu& m, ContentReport& r) {
         r.notBoundInScene("AD_btnLevel", m.AD_btnLevel);
@@ -131,25 +130,25 @@ void MainMenu::describe(Describe<MainMenu>& d) {
         r.webAddress("moreGamesUrl", m.moreGamesUrl);
     });
 
-    d.handler("PlayBtn", &M::PlayBtn);
-    d.handler("ModeBackBtn", &M::ModeBackBtn);
-    d.handler("levels", &M::levels);
-    d.handler("OnAD_btnLevelClicked", &M::OnAD_btnLevelClicked);
-    d.handler("settingbtn", &M::settingbtn);
-    d.handler("SettingsaveBtn", &M::SettingsaveBtn);
-    d.handler("SteeringControl", &M::SteeringControl);
-    d.handler("ScreenTouch", &M::ScreenTouch);
-    d.handler("SoundSliderUI", &M::SoundSliderUI);
-    d.handler("MusicSliderUI", &M::MusicSliderUI);
-    d.handler("DailyReward", &M::DailyReward);
-    d.handler("DailyRSaveBtn", &M::DailyRSaveBtn);
-    d.handler("NameSaveBtn", &M::NameSaveBtn);
-    d.handler("ExitBtn", &M::ExitBtn);
-    d.handler("Nobtn", &M::Nobtn);
-    d.handler("GameQuit", &M::GameQuit);
-    d.handler("privacypolicy", &M::privacypolicy);
-    d.handler("rateusbtn", &M::rateusbtn);
-    d.handler("moregame", &M::moregame);
+    VANRIDE_HANDLER(d, PlayBtn);
+    VANRIDE_HANDLER(d, ModeBackBtn);
+    VANRIDE_HANDLER(d, levels);
+    VANRIDE_HANDLER(d, OnAD_btnLevelClicked);
+    VANRIDE_HANDLER(d, settingbtn);
+    VANRIDE_HANDLER(d, SettingsaveBtn);
+    VANRIDE_HANDLER(d, SteeringControl);
+    VANRIDE_HANDLER(d, ScreenTouch);
+    VANRIDE_HANDLER(d, SoundSliderUI);
+    VANRIDE_HANDLER(d, MusicSliderUI);
+    VANRIDE_HANDLER(d, DailyReward);
+    VANRIDE_HANDLER(d, DailyRSaveBtn);
+    VANRIDE_HANDLER(d, NameSaveBtn);
+    VANRIDE_HANDLER(d, ExitBtn);
+    VANRIDE_HANDLER(d, Nobtn);
+    VANRIDE_HANDLER(d, GameQuit);
+    VANRIDE_HANDLER(d, privacypolicy);
+    VANRIDE_HANDLER(d, rateusbtn);
+    VANRIDE_HANDLER(d, moregame);
 }
 
 // Published as soon as the menu exists, so that no screen of the scene can

@@ -27,13 +27,13 @@ bool inRange(std::int32_t index, std::size_t size) { return index >= 0 && static
 }  // namespace
 
 void ProfileSelection::describe(Describe<ProfileSelection>& d) {
-    d.field("nameInputField", &ProfileSelection::nameInputField);
-    d.field("maleButton", &ProfileSelection::maleButton);
-    d.field("femaleButton", &ProfileSelection::femaleButton);
-    d.field("faceOptions", &ProfileSelection::faceOptions);
-    d.field("countryButtons", &ProfileSelection::countryButtons);
-    d.field("mainMenuNameText", &ProfileSelection::mainMenuNameText);
-    d.field("mainMenuFaceImages", &ProfileSelection::mainMenuFaceImages);
+    VANRIDE_FIELD(d, nameInputField);
+    VANRIDE_FIELD(d, maleButton);
+    VANRIDE_FIELD(d, femaleButton);
+    VANRIDE_FIELD(d, faceOptions);
+    VANRIDE_FIELD(d, countryButtons);
+    VANRIDE_FIELD(d, mainMenuNameText);
+    VANRIDE_FIELD(d, mainMenuFaceImages);
     d.check([](const ProfileSelection& s, ContentReport& r) {
         r.notBoundInScene("maleButton", s.maleButton);
         r.notBoundInScene("femaleButton", s.femaleButton);
@@ -42,10 +42,10 @@ void ProfileSelection::describe(Describe<ProfileSelection>& d) {
         if (!s.mainMenuFaceImages.empty())
             r.atLeast("mainMenuFaceImages", s.mainMenuFaceImages.size(), s.faceOptions.size());
     });
-    d.handler("SelectGender", &ProfileSelection::SelectGender);
-    d.handler("SelectFace", &ProfileSelection::SelectFace);
-    d.handler("SelectCountry", &ProfileSelection::SelectCountry);
-    d.handler("SaveProfile", &ProfileSelection::SaveProfile);
+    VANRIDE_HANDLER(d, SelectGender);
+    VANRIDE_HANDLER(d, SelectFace);
+    VANRIDE_HANDLER(d, SelectCountry);
+    VANRIDE_HANDLER(d, SaveProfile);
 }
 
 void ProfileSelection::onStart() {

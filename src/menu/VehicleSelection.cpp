@@ -23,12 +23,12 @@ AudioSource* firstVanSound(const std::vector<SceneObject*>& vans) {
 void VehicleSelection::describe(Describe<VehicleSelection>& d) {
     describeShowroom(d, showroomNames(), &VehicleSelection::Characters, &VehicleSelection::CharacterPrice,
                      &VehicleSelection::characterButtons);
-    d.handler("Left", &VehicleSelection::Left);
-    d.handler("Right", &VehicleSelection::Right);
-    d.handler("Buy", &VehicleSelection::Buy);
-    d.handler("BuyCharacterWithAd", &VehicleSelection::BuyCharacterWithAd);
-    d.handler("Select", &VehicleSelection::Select);
-    d.handler("OnCharacterButtonClicked", &VehicleSelection::OnCharacterButtonClicked);
+    VANRIDE_HANDLER(d, Left);
+    VANRIDE_HANDLER(d, Right);
+    VANRIDE_HANDLER(d, Buy);
+    VANRIDE_HANDLER(d, BuyCharacterWithAd);
+    VANRIDE_HANDLER(d, Select);
+    VANRIDE_HANDLER(d, OnCharacterButtonClicked);
 }
 
 Showroom::Parts VehicleSelection::parts() { return {Characters, CharacterPrice, characterButtons, _index}; }

@@ -21,9 +21,9 @@ struct AnimatorPose {
     Vec3 rotation;  // Euler angles in degrees (x, y, z), as in scene files
 
     static void describe(Describe<AnimatorPose>& d) {
-        d.field("when", &AnimatorPose::when);
-        d.field("position", &AnimatorPose::position);
-        d.field("rotation", &AnimatorPose::rotation);
+        VANRIDE_FIELD(d, when);
+        VANRIDE_FIELD(d, position);
+        VANRIDE_FIELD(d, rotation);
     }
 };
 
@@ -39,10 +39,10 @@ struct AnimatorSwing {
     double period = 1.2;
 
     static void describe(Describe<AnimatorSwing>& d) {
-        d.field("from", &AnimatorSwing::from);
-        d.field("until", &AnimatorSwing::until);
-        d.field("rotation", &AnimatorSwing::rotation);
-        d.field("period", &AnimatorSwing::period);
+        VANRIDE_FIELD(d, from);
+        VANRIDE_FIELD(d, until);
+        VANRIDE_FIELD(d, rotation);
+        VANRIDE_FIELD(d, period);
     }
 };
 

@@ -20,9 +20,9 @@ struct CutsceneKey {
     Vec3 rotation;  // Euler angles in degrees (x, y, z), as in scene files
 
     static void describe(Describe<CutsceneKey>& d) {
-        d.field("time", &CutsceneKey::time);
-        d.field("position", &CutsceneKey::position);
-        d.field("rotation", &CutsceneKey::rotation);
+        VANRIDE_FIELD(d, time);
+        VANRIDE_FIELD(d, position);
+        VANRIDE_FIELD(d, rotation);
     }
 };
 
@@ -34,8 +34,8 @@ struct CutsceneTrack {
     std::vector<CutsceneKey> keys;
 
     static void describe(Describe<CutsceneTrack>& d) {
-        d.field("target", &CutsceneTrack::target);
-        d.field("keys", &CutsceneTrack::keys);
+        VANRIDE_FIELD(d, target);
+        VANRIDE_FIELD(d, keys);
     }
 };
 

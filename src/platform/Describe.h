@@ -215,8 +215,8 @@ A argValue(const HandlerArg& a) {
 // declaration order:
 //
 //   static void describe(Describe<GameManager>& d) {
-//       d.field("PasuedPanel", &GameManager::PasuedPanel);
-//       d.handler("Pause", &GameManager::Pause);
+//       VANRIDE_FIELD(d, PasuedPanel);
+//       VANRIDE_HANDLER(d, Pause);
 //   }
 //   static void describe(Describe<Toggle>& d) {
 //       d.event("onValueChanged", &Toggle::addValueChangedHandler);

@@ -43,33 +43,33 @@ constexpr float kReleasedDrag = 0.01f;
 }  // namespace
 
 void PlayerWeatherTrigger::describe(Describe<PlayerWeatherTrigger>& d) {
-    d.field("TriggerCamL1", &PWT::TriggerCamL1);
-    d.field("TriggerCamL2", &PWT::TriggerCamL2);
-    d.field("TriggerCamL3", &PWT::TriggerCamL3);
-    d.field("TriggerCamL4", &PWT::TriggerCamL4);
-    d.field("TriggerCamL5", &PWT::TriggerCamL5);
-    d.field("dayPanel", &PWT::dayPanel);
-    d.field("rainPanel", &PWT::rainPanel);
-    d.field("snowPanel", &PWT::snowPanel);
-    d.field("thunderPanel", &PWT::thunderPanel);
-    d.field("rainEffect", &PWT::rainEffect);
-    d.field("snowEffect", &PWT::snowEffect);
-    d.field("thunderEffect", &PWT::thunderEffect);
-    d.field("rainEffectL2", &PWT::rainEffectL2);
-    d.field("snowEffectL2", &PWT::snowEffectL2);
-    d.field("thunderEffectL2", &PWT::thunderEffectL2);
-    d.field("rainEffectL3", &PWT::rainEffectL3);
-    d.field("snowEffectL3", &PWT::snowEffectL3);
-    d.field("thunderEffectL3", &PWT::thunderEffectL3);
-    d.field("rainEffectL4", &PWT::rainEffectL4);
-    d.field("snowEffectL4", &PWT::snowEffectL4);
-    d.field("thunderEffectL4", &PWT::thunderEffectL4);
-    d.field("rainEffectL5", &PWT::rainEffectL5);
-    d.field("snowEffectL5", &PWT::snowEffectL5);
-    d.field("thunderEffectL5", &PWT::thunderEffectL5);
+    VANRIDE_FIELD(d, TriggerCamL1);
+    VANRIDE_FIELD(d, TriggerCamL2);
+    VANRIDE_FIELD(d, TriggerCamL3);
+    VANRIDE_FIELD(d, TriggerCamL4);
+    VANRIDE_FIELD(d, TriggerCamL5);
+    VANRIDE_FIELD(d, dayPanel);
+    VANRIDE_FIELD(d, rainPanel);
+    VANRIDE_FIELD(d, snowPanel);
+    VANRIDE_FIELD(d, thunderPanel);
+    VANRIDE_FIELD(d, rainEffect);
+    VANRIDE_FIELD(d, snowEffect);
+    VANRIDE_FIELD(d, thunderEffect);
+    VANRIDE_FIELD(d, rainEffectL2);
+    VANRIDE_FIELD(d, snowEffectL2);
+    VANRIDE_FIELD(d, thunderEffectL2);
+    VANRIDE_FIELD(d, rainEffectL3);
+    VANRIDE_FIELD(d, snowEffectL3);
+    VANRIDE_FIELD(d, thunderEffectL3);
+    VANRIDE_FIELD(d, rainEffectL4);
+    VANRIDE_FIELD(d, snowEffectL4);
+    VANRIDE_FIELD(d, thunderEffectL4);
+    VANRIDE_FIELD(d, rainEffectL5);
+    VANRIDE_FIELD(d, snowEffectL5);
+    VANRIDE_FIELD(d, thunderEffectL5);
 
-    d.handler("CancelWeatherChange", &PWT::CancelWeatherChange);
-    d.handler("ApplyWeatherWithAd", &PWT::ApplyWeatherWithAd);
+    VANRIDE_HANDLER(d, CancelWeatherChange);
+    VANRIDE_HANDLER(d, ApplyWeatherWithAd);
 }
 
 GameManager* PlayerWeatherTrigger::gameManager() {

@@ -92,81 +92,81 @@ void setMaterialList(MeshRenderer* renderer, const Materials& list) {
 }  // namespace
 
 void TreeType::describe(Describe<TreeType>& d) {
-    d.field("treeMeshes", &TreeType::treeMeshes);
-    d.field("sunnyMaterial", &TreeType::sunnyMaterial);
-    d.field("rainMaterial", &TreeType::rainMaterial);
-    d.field("snowMaterial", &TreeType::snowMaterial);
-    d.field("thunderMaterial", &TreeType::thunderMaterial);
+    VANRIDE_FIELD(d, treeMeshes);
+    VANRIDE_FIELD(d, sunnyMaterial);
+    VANRIDE_FIELD(d, rainMaterial);
+    VANRIDE_FIELD(d, snowMaterial);
+    VANRIDE_FIELD(d, thunderMaterial);
 }
 
 void DoubleMaterialType::describe(Describe<DoubleMaterialType>& d) {
-    d.field("meshes", &DoubleMaterialType::meshes);
-    d.field("sunnyMaterials", &DoubleMaterialType::sunnyMaterials);
-    d.field("rainMaterials", &DoubleMaterialType::rainMaterials);
-    d.field("snowMaterials", &DoubleMaterialType::snowMaterials);
-    d.field("thunderMaterials", &DoubleMaterialType::thunderMaterials);
+    VANRIDE_FIELD(d, meshes);
+    VANRIDE_FIELD(d, sunnyMaterials);
+    VANRIDE_FIELD(d, rainMaterials);
+    VANRIDE_FIELD(d, snowMaterials);
+    VANRIDE_FIELD(d, thunderMaterials);
 }
 
 void WeatherController::describe(Describe<WeatherController>& d) {
-    d.field("NoInternet_Pannel", &WC::NoInternet_Pannel);
-    d.field("CityCheckpostRoad_Mesh", &WC::CityCheckpostRoad_Mesh);
-    d.field("sunnyMaterial_CityCheckpostRoad", &WC::sunnyMaterial_CityCheckpostRoad);
-    d.field("rainMaterial_CityCheckpostRoad", &WC::rainMaterial_CityCheckpostRoad);
-    d.field("snowMaterial_CityCheckpostRoad", &WC::snowMaterial_CityCheckpostRoad);
-    d.field("thunderMaterial_CityCheckpostRoad", &WC::thunderMaterial_CityCheckpostRoad);
-    d.field("CityRoad_Mesh", &WC::CityRoad_Mesh);
-    d.field("sunnyMaterials_CityRoad", &WC::sunnyMaterials_CityRoad);
-    d.field("rainMaterials_CityRoad", &WC::rainMaterials_CityRoad);
-    d.field("snowMaterials_CityRoad", &WC::snowMaterials_CityRoad);
-    d.field("thunderMaterials_CityRoad", &WC::thunderMaterials_CityRoad);
-    d.field("ZebraCrossing_Mesh", &WC::ZebraCrossing_Mesh);
-    d.field("sunnyMaterial_ZebraCrossing", &WC::sunnyMaterial_ZebraCrossing);
-    d.field("rainMaterial_ZebraCrossing", &WC::rainMaterial_ZebraCrossing);
-    d.field("snowMaterial_ZebraCrossing", &WC::snowMaterial_ZebraCrossing);
-    d.field("thunderMaterial_ZebraCrossing", &WC::thunderMaterial_ZebraCrossing);
-    d.field("TerrainRoad_Mesh", &WC::TerrainRoad_Mesh);
-    d.field("sunnyMaterial_TerrainRoad", &WC::sunnyMaterial_TerrainRoad);
-    d.field("rainMaterial_TerrainRoad", &WC::rainMaterial_TerrainRoad);
-    d.field("snowMaterial_TerrainRoad", &WC::snowMaterial_TerrainRoad);
-    d.field("thunderMaterial_TerrainRoad", &WC::thunderMaterial_TerrainRoad);
-    d.field("MainTerrain_Mesh", &WC::MainTerrain_Mesh);
-    d.field("sunnyMaterial_MainTerrain", &WC::sunnyMaterial_MainTerrain);
-    d.field("rainMaterial_MainTerrain", &WC::rainMaterial_MainTerrain);
-    d.field("snowMaterial_MainTerrain", &WC::snowMaterial_MainTerrain);
-    d.field("thunderMaterial_MainTerrain", &WC::thunderMaterial_MainTerrain);
-    d.field("City_Ground_Mesh", &WC::City_Ground_Mesh);
-    d.field("sunnyMaterial_CityGround", &WC::sunnyMaterial_CityGround);
-    d.field("rainMaterial_CityGround", &WC::rainMaterial_CityGround);
-    d.field("snowMaterial_CityGround", &WC::snowMaterial_CityGround);
-    d.field("thunderMaterial_CityGround", &WC::thunderMaterial_CityGround);
-    d.field("City_SmallGround", &WC::City_SmallGround);
-    d.field("sunnyMaterials_CitySmallGround", &WC::sunnyMaterials_CitySmallGround);
-    d.field("rainMaterials_CitySmallGround", &WC::rainMaterials_CitySmallGround);
-    d.field("snowMaterials_CitySmallGround", &WC::snowMaterials_CitySmallGround);
-    d.field("thunderMaterials_CitySmallGround", &WC::thunderMaterials_CitySmallGround);
-    d.field("treeTypes", &WC::treeTypes);
-    d.field("doubleMaterialTypes", &WC::doubleMaterialTypes);
-    d.field("D_Light", &WC::D_Light);
-    d.field("skyboxSunnyThunder", &WC::skyboxSunnyThunder);
-    d.field("skyboxRainSnow", &WC::skyboxRainSnow);
-    d.field("skyboxSnow", &WC::skyboxSnow);
-    d.field("RainEffects", &WC::RainEffects);
-    d.field("SnowEffects", &WC::SnowEffects);
-    d.field("DustEffects", &WC::DustEffects);
-    d.field("players", &WC::players);
-    d.field("waterEffects", &WC::waterEffects);
-    d.field("movementThreshold", &WC::movementThreshold);
-    d.field("disableShadowsGlobally", &WC::disableShadowsGlobally);
+    VANRIDE_FIELD(d, NoInternet_Pannel);
+    VANRIDE_FIELD(d, CityCheckpostRoad_Mesh);
+    VANRIDE_FIELD(d, sunnyMaterial_CityCheckpostRoad);
+    VANRIDE_FIELD(d, rainMaterial_CityCheckpostRoad);
+    VANRIDE_FIELD(d, snowMaterial_CityCheckpostRoad);
+    VANRIDE_FIELD(d, thunderMaterial_CityCheckpostRoad);
+    VANRIDE_FIELD(d, CityRoad_Mesh);
+    VANRIDE_FIELD(d, sunnyMaterials_CityRoad);
+    VANRIDE_FIELD(d, rainMaterials_CityRoad);
+    VANRIDE_FIELD(d, snowMaterials_CityRoad);
+    VANRIDE_FIELD(d, thunderMaterials_CityRoad);
+    VANRIDE_FIELD(d, ZebraCrossing_Mesh);
+    VANRIDE_FIELD(d, sunnyMaterial_ZebraCrossing);
+    VANRIDE_FIELD(d, rainMaterial_ZebraCrossing);
+    VANRIDE_FIELD(d, snowMaterial_ZebraCrossing);
+    VANRIDE_FIELD(d, thunderMaterial_ZebraCrossing);
+    VANRIDE_FIELD(d, TerrainRoad_Mesh);
+    VANRIDE_FIELD(d, sunnyMaterial_TerrainRoad);
+    VANRIDE_FIELD(d, rainMaterial_TerrainRoad);
+    VANRIDE_FIELD(d, snowMaterial_TerrainRoad);
+    VANRIDE_FIELD(d, thunderMaterial_TerrainRoad);
+    VANRIDE_FIELD(d, MainTerrain_Mesh);
+    VANRIDE_FIELD(d, sunnyMaterial_MainTerrain);
+    VANRIDE_FIELD(d, rainMaterial_MainTerrain);
+    VANRIDE_FIELD(d, snowMaterial_MainTerrain);
+    VANRIDE_FIELD(d, thunderMaterial_MainTerrain);
+    VANRIDE_FIELD(d, City_Ground_Mesh);
+    VANRIDE_FIELD(d, sunnyMaterial_CityGround);
+    VANRIDE_FIELD(d, rainMaterial_CityGround);
+    VANRIDE_FIELD(d, snowMaterial_CityGround);
+    VANRIDE_FIELD(d, thunderMaterial_CityGround);
+    VANRIDE_FIELD(d, City_SmallGround);
+    VANRIDE_FIELD(d, sunnyMaterials_CitySmallGround);
+    VANRIDE_FIELD(d, rainMaterials_CitySmallGround);
+    VANRIDE_FIELD(d, snowMaterials_CitySmallGround);
+    VANRIDE_FIELD(d, thunderMaterials_CitySmallGround);
+    VANRIDE_FIELD(d, treeTypes);
+    VANRIDE_FIELD(d, doubleMaterialTypes);
+    VANRIDE_FIELD(d, D_Light);
+    VANRIDE_FIELD(d, skyboxSunnyThunder);
+    VANRIDE_FIELD(d, skyboxRainSnow);
+    VANRIDE_FIELD(d, skyboxSnow);
+    VANRIDE_FIELD(d, RainEffects);
+    VANRIDE_FIELD(d, SnowEffects);
+    VANRIDE_FIELD(d, DustEffects);
+    VANRIDE_FIELD(d, players);
+    VANRIDE_FIELD(d, waterEffects);
+    VANRIDE_FIELD(d, movementThreshold);
+    VANRIDE_FIELD(d, disableShadowsGlobally);
 
     // Splash i belongs to van i: every van needs one.
     d.check([](const WeatherController& c, ContentReport& r) {
         r.atLeast("waterEffects", c.waterEffects.size(), c.players.size());
     });
 
-    d.handler("SetSunnyWeather", &WC::SetSunnyWeather);
-    d.handler("SetRainWeather", &WC::SetRainWeather);
-    d.handler("SetSnowWeather", &WC::SetSnowWeather);
-    d.handler("SetThunderWeather", &WC::SetThunderWeather);
+    VANRIDE_HANDLER(d, SetSunnyWeather);
+    VANRIDE_HANDLER(d, SetRainWeather);
+    VANRIDE_HANDLER(d, SetSnowWeather);
+    VANRIDE_HANDLER(d, SetThunderWeather);
 }
 
 // ---------------------------------------------------------------------------

@@ -44,21 +44,21 @@ bool keySet(std::string_view key) { return PrefsStore::instance().getInt(key, 0)
 
 void WeatherSelectorMainMenu::describe(Describe<WeatherSelectorMainMenu>& d) {
     using W = WeatherSelectorMainMenu;
-    d.field("sunnyButton", &W::sunnyButton);
-    d.field("rainButton", &W::rainButton);
-    d.field("snowButton", &W::snowButton);
-    d.field("thunderButton", &W::thunderButton);
-    d.field("nextButton", &W::nextButton);
-    d.field("adButton", &W::adButton);
-    d.field("sunnySelector", &W::sunnySelector);
-    d.field("rainSelector", &W::rainSelector);
-    d.field("snowSelector", &W::snowSelector);
-    d.field("thunderSelector", &W::thunderSelector);
-    d.field("rainAdText", &W::rainAdText);
-    d.field("snowAdText", &W::snowAdText);
-    d.field("thunderAdText", &W::thunderAdText);
-    d.field("adProgressText", &W::adProgressText);
-    d.field("gameplaySceneName", &W::gameplaySceneName);
+    VANRIDE_FIELD(d, sunnyButton);
+    VANRIDE_FIELD(d, rainButton);
+    VANRIDE_FIELD(d, snowButton);
+    VANRIDE_FIELD(d, thunderButton);
+    VANRIDE_FIELD(d, nextButton);
+    VANRIDE_FIELD(d, adButton);
+    VANRIDE_FIELD(d, sunnySelector);
+    VANRIDE_FIELD(d, rainSelector);
+    VANRIDE_FIELD(d, snowSelector);
+    VANRIDE_FIELD(d, thunderSelector);
+    VANRIDE_FIELD(d, rainAdText);
+    VANRIDE_FIELD(d, snowAdText);
+    VANRIDE_FIELD(d, thunderAdText);
+    VANRIDE_FIELD(d, adProgressText);
+    VANRIDE_FIELD(d, gameplaySceneName);
     d.check([](const W& s, ContentReport& r) {
         r.notBoundInScene("sunnyButton", s.sunnyButton);
         r.notBoundInScene("rainButton", s.rainButton);
@@ -67,9 +67,9 @@ void WeatherSelectorMainMenu::describe(Describe<WeatherSelectorMainMenu>& d) {
         r.notBoundInScene("nextButton", s.nextButton);
         r.notBoundInScene("adButton", s.adButton);
     });
-    d.handler("UpdateAdButtonState", &W::UpdateAdButtonState);
-    d.handler("OnAdButtonClicked", &W::OnAdButtonClicked);
-    d.handler("LoadGameplayScene", &W::LoadGameplayScene);
+    VANRIDE_HANDLER(d, UpdateAdButtonState);
+    VANRIDE_HANDLER(d, OnAdButtonClicked);
+    VANRIDE_HANDLER(d, LoadGameplayScene);
 }
 
 MainMenu* WeatherSelectorMainMenu::menu(std::string_view step) {

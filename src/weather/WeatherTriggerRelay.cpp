@@ -16,7 +16,7 @@ constexpr float kHeldDrag = 10;
 }  // namespace
 
 void WeatherTriggerRelay::describe(Describe<WeatherTriggerRelay>& d) {
-    d.field("weatherTrigger", &WeatherTriggerRelay::weatherTrigger);
+    VANRIDE_FIELD(d, weatherTrigger);
 }
 
 void WeatherTriggerRelay::setDrag(float drag) {

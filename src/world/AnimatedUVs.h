@@ -18,10 +18,10 @@ public:
     MeshRenderer* rend = nullptr;  // the renderer on the same object, found before the first frame
 
     static void describe(Describe<AnimatedUVs>& d) {
-        d.field("speedY", &AnimatedUVs::speedY);
-        d.field("speedx", &AnimatedUVs::speedx);
-        d.field("offsety", &AnimatedUVs::offsety);
-        d.field("offsetx", &AnimatedUVs::offsetx);
+        VANRIDE_FIELD(d, speedY);
+        VANRIDE_FIELD(d, speedx);
+        VANRIDE_FIELD(d, offsety);
+        VANRIDE_FIELD(d, offsetx);
     }
 
     void onStart() override;

@@ -18,8 +18,8 @@ public:
     Axis axis = Axis::X;
 
     static void describe(Describe<Rotationobj>& d) {
-        d.field("speed", &Rotationobj::speed);
-        d.field("axis", &Rotationobj::axis);
+        VANRIDE_FIELD(d, speed);
+        VANRIDE_FIELD(d, axis);
     }
 
     // The local direction of each axis; null for a number outside the enumeration.

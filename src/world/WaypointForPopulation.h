@@ -27,14 +27,14 @@ public:
     static constexpr float kIconRaise = 1.5f;  // icon height above the centre, in radii
 
     static void describe(Describe<WaypointForPopulation>& d) {
-        d.field("color", &WaypointForPopulation::color);
-        d.field("radius", &WaypointForPopulation::radius);
-        d.field("iconName", &WaypointForPopulation::iconName);
-        d.field("delay", &WaypointForPopulation::delay);
-        d.field("angle", &WaypointForPopulation::angle);
-        d.field("callFunction", &WaypointForPopulation::callFunction);
-        d.field("callExitFunction", &WaypointForPopulation::callExitFunction);
-        d.field("newMoverSpeed", &WaypointForPopulation::newMoverSpeed);
+        VANRIDE_FIELD(d, color);
+        VANRIDE_FIELD(d, radius);
+        VANRIDE_FIELD(d, iconName);
+        VANRIDE_FIELD(d, delay);
+        VANRIDE_FIELD(d, angle);
+        VANRIDE_FIELD(d, callFunction);
+        VANRIDE_FIELD(d, callExitFunction);
+        VANRIDE_FIELD(d, newMoverSpeed);
     }
 
     void drawMarkers(MarkerCanvas& canvas) const override;

@@ -22,9 +22,9 @@ public:
     std::string word;  // the full text, taken from the widget when enabled
 
     static void describe(Describe<autoType>& d) {
-        d.field("typingDuration", &autoType::typingDuration);
-        d.field("targetTextComponent", &autoType::targetTextComponent);
-        d.field("word", &autoType::word);
+        VANRIDE_FIELD(d, typingDuration);
+        VANRIDE_FIELD(d, targetTextComponent);
+        VANRIDE_FIELD(d, word);
     }
 
     void onEnable() override;

@@ -25,11 +25,11 @@ public:
     static constexpr const char* kScaleOffset = "_MainTex_ST";
 
     static void describe(Describe<vora_UVScroller>& d) {
-        d.field("targetMaterialSlot", &vora_UVScroller::targetMaterialSlot);
-        d.field("speedY", &vora_UVScroller::speedY);
-        d.field("speedX", &vora_UVScroller::speedX);
-        d.field("timeWentX", &vora_UVScroller::timeWentX);
-        d.field("timeWentY", &vora_UVScroller::timeWentY);
+        VANRIDE_FIELD(d, targetMaterialSlot);
+        VANRIDE_FIELD(d, speedY);
+        VANRIDE_FIELD(d, speedX);
+        VANRIDE_FIELD(d, timeWentX);
+        VANRIDE_FIELD(d, timeWentY);
     }
 
     void onStart() override;

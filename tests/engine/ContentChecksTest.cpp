@@ -31,13 +31,13 @@ public:
     Button* buyButton = nullptr;
 
     static void describe(Describe<Shop>& d) {
-        d.field("vans", &Shop::vans);
-        d.field("prices", &Shop::prices);
-        d.field("reward", &Shop::reward);
-        d.field("volume", &Shop::volume);
-        d.field("marker", &Shop::marker);
-        d.field("buyButton", &Shop::buyButton);
-        d.handler("Buy", &Shop::Buy);
+        VANRIDE_FIELD(d, vans);
+        VANRIDE_FIELD(d, prices);
+        VANRIDE_FIELD(d, reward);
+        VANRIDE_FIELD(d, volume);
+        VANRIDE_FIELD(d, marker);
+        VANRIDE_FIELD(d, buyButton);
+        VANRIDE_HANDLER(d, Buy);
         d.check([](const Shop& s, ContentReport& r) {
             r.atLeast("prices", s.prices.size(), s.vans.size());
             r.notNegative("prices", s.prices);

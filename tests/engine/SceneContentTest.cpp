@@ -27,8 +27,8 @@ public:
     SceneObject* other = nullptr;
     std::int32_t count = 0;
     static void describe(Describe<Marker>& d) {
-        d.field("other", &Marker::other);
-        d.field("count", &Marker::count);
+        VANRIDE_FIELD(d, other);
+        VANRIDE_FIELD(d, count);
     }
 };
 

@@ -48,7 +48,7 @@ public:
     }
 
     static void describe(Describe<Toggle>& d) {
-        d.field("on", &Toggle::on);
+        VANRIDE_FIELD(d, on);
         d.event("onToggled", &Toggle::addToggledHandler);
         d.event("onPressed", &Toggle::addPressedHandler);
     }
@@ -71,15 +71,15 @@ public:
     int presses = 0;
 
     static void describe(Describe<Weather>& d) {
-        d.field("fadeSeconds", &Weather::fadeSeconds);
-        d.field("marks", &Weather::marks);
-        d.field("tint", &Weather::tint);
-        d.field("tints", &Weather::tints);
-        d.field("sky", &Weather::sky);
-        d.field("vehicle", &Weather::vehicle);
-        d.field("render", &Weather::render);
-        d.handler("Switched", &Weather::Switched);
-        d.handler("Pressed", &Weather::Pressed);
+        VANRIDE_FIELD(d, fadeSeconds);
+        VANRIDE_FIELD(d, marks);
+        VANRIDE_FIELD(d, tint);
+        VANRIDE_FIELD(d, tints);
+        VANRIDE_FIELD(d, sky);
+        VANRIDE_FIELD(d, vehicle);
+        VANRIDE_FIELD(d, render);
+        VANRIDE_HANDLER(d, Switched);
+        VANRIDE_HANDLER(d, Pressed);
     }
     void Switched(bool on) { switched.push_back(on); }
     void Pressed() { ++presses; }

@@ -24,16 +24,16 @@ public:
     const Material* look = nullptr;
     std::int32_t reward = 0;
     static void describe(Describe<Stop>& d) {
-        d.field("marker", &Stop::marker);
-        d.field("look", &Stop::look);
-        d.field("reward", &Stop::reward);
+        VANRIDE_FIELD(d, marker);
+        VANRIDE_FIELD(d, look);
+        VANRIDE_FIELD(d, reward);
     }
 };
 
 class Levels : public Behaviour {
 public:
     std::vector<SceneObject*> levels;
-    static void describe(Describe<Levels>& d) { d.field("levels", &Levels::levels); }
+    static void describe(Describe<Levels>& d) { VANRIDE_FIELD(d, levels); }
 };
 
 ClassRegistry registry() {

@@ -36,10 +36,10 @@ struct LevelInfo {
     SceneObject* marker = nullptr;
 
     static void describe(Describe<LevelInfo>& d) {
-        d.field("title", &LevelInfo::title);
-        d.field("reward", &LevelInfo::reward);
-        d.field("stops", &LevelInfo::stops);
-        d.field("marker", &LevelInfo::marker);
+        VANRIDE_FIELD(d, title);
+        VANRIDE_FIELD(d, reward);
+        VANRIDE_FIELD(d, stops);
+        VANRIDE_FIELD(d, marker);
     }
 };
 
@@ -48,7 +48,7 @@ enum class Mode { Day = 0, Dusk = 1, Night = 2 };
 class Helper : public Behaviour {
 public:
     int hits = 0;
-    static void describe(Describe<Helper>& d) { d.handler("Hit", &Helper::Hit); }
+    static void describe(Describe<Helper>& d) { VANRIDE_HANDLER(d, Hit); }
     void Hit() { ++hits; }
 };
 
@@ -80,29 +80,29 @@ public:
     std::vector<bool> toggles;
 
     static void describe(Describe<Manager>& d) {
-        d.field("lastIndex", &Manager::lastIndex);
-        d.field("speed", &Manager::speed);
-        d.field("flag", &Manager::flag);
-        d.field("title", &Manager::title);
-        d.field("spot", &Manager::spot);
-        d.field("mode", &Manager::mode);
-        d.field("panel", &Manager::panel);
-        d.field("helper", &Manager::helper);
-        d.field("music", &Manager::music);
-        d.field("clip", &Manager::clip);
-        d.field("mat", &Manager::mat);
-        d.field("settings", &Manager::settings);
-        d.field("numbers", &Manager::numbers);
-        d.field("panels", &Manager::panels);
-        d.field("helpers", &Manager::helpers);
-        d.field("mats", &Manager::mats);
-        d.field("level", &Manager::level);
-        d.field("levels", &Manager::levels);
-        d.handler("Pause", &Manager::Pause);
+        VANRIDE_FIELD(d, lastIndex);
+        VANRIDE_FIELD(d, speed);
+        VANRIDE_FIELD(d, flag);
+        VANRIDE_FIELD(d, title);
+        VANRIDE_FIELD(d, spot);
+        VANRIDE_FIELD(d, mode);
+        VANRIDE_FIELD(d, panel);
+        VANRIDE_FIELD(d, helper);
+        VANRIDE_FIELD(d, music);
+        VANRIDE_FIELD(d, clip);
+        VANRIDE_FIELD(d, mat);
+        VANRIDE_FIELD(d, settings);
+        VANRIDE_FIELD(d, numbers);
+        VANRIDE_FIELD(d, panels);
+        VANRIDE_FIELD(d, helpers);
+        VANRIDE_FIELD(d, mats);
+        VANRIDE_FIELD(d, level);
+        VANRIDE_FIELD(d, levels);
+        VANRIDE_HANDLER(d, Pause);
         d.handler("levels", &Manager::levelPressed);
-        d.handler("Volume", &Manager::Volume);
-        d.handler("Name", &Manager::Name);
-        d.handler("Toggle", &Manager::Toggle);
+        VANRIDE_HANDLER(d, Volume);
+        VANRIDE_HANDLER(d, Name);
+        VANRIDE_HANDLER(d, Toggle);
     }
     void Pause() { ++pauses; }
     void levelPressed(int n) { levelPresses.push_back(n); }

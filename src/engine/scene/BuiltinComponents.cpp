@@ -52,14 +52,14 @@ void addBuiltin(Catalog& catalog, std::string_view name, Fn describe) {
 
 void addBuiltinComponents(Catalog& catalog) {
     addBuiltin<AudioSource>(catalog, "AudioSource", [](Describe<AudioSource>& d) {
-        d.field("clip", &AudioSource::clip);
-        d.field("loop", &AudioSource::loop);
-        d.field("playOnCreate", &AudioSource::playOnCreate);
-        d.field("volume", &AudioSource::volume);
-        d.field("music", &AudioSource::music);
-        d.field("spatial", &AudioSource::spatial);
-        d.field("referenceDistance", &AudioSource::referenceDistance);
-        d.field("maxDistance", &AudioSource::maxDistance);
+        VANRIDE_FIELD(d, clip);
+        VANRIDE_FIELD(d, loop);
+        VANRIDE_FIELD(d, playOnCreate);
+        VANRIDE_FIELD(d, volume);
+        VANRIDE_FIELD(d, music);
+        VANRIDE_FIELD(d, spatial);
+        VANRIDE_FIELD(d, referenceDistance);
+        VANRIDE_FIELD(d, maxDistance);
         d.check([](const AudioSource& a, ContentReport& r) {
             r.notNegative("volume", a.volume);
             if (!a.spatial) return;
@@ -74,9 +74,9 @@ void addBuiltinComponents(Catalog& catalog) {
         d.handler("Stop", &AudioSource::stop);
     });
     addBuiltin<Animator>(catalog, "Animator", [](Describe<Animator>& d) {
-        d.field("poses", &Animator::poses);
-        d.field("poseSeconds", &Animator::poseSeconds);
-        d.field("swings", &Animator::swings);
+        VANRIDE_FIELD(d, poses);
+        VANRIDE_FIELD(d, poseSeconds);
+        VANRIDE_FIELD(d, swings);
         d.check([](const Animator& a, ContentReport& r) {
             for (std::size_t i = 0; i < a.swings.size(); ++i) {
                 const AnimatorSwing& s = a.swings[i];
@@ -91,81 +91,81 @@ void addBuiltinComponents(Catalog& catalog) {
         });
     });
     addBuiltin<ClipAnimation>(catalog, "ClipAnimation", [](Describe<ClipAnimation>& d) {
-        d.field("clip", &ClipAnimation::clip);
+        VANRIDE_FIELD(d, clip);
         d.handler("Play", &ClipAnimation::play);
         d.handler("Stop", &ClipAnimation::stop);
     });
     addBuiltin<Camera>(catalog, "Camera", [](Describe<Camera>& d) {
-        d.field("farClip", &Camera::farClip);
-        d.field("nearClip", &Camera::nearClip);
-        d.field("fieldOfView", &Camera::fieldOfView);
-        d.field("main", &Camera::main);
-        d.field("portraitFieldOfView", &Camera::portraitFieldOfView);
-        d.field("portraitOffset", &Camera::portraitOffset);
-        d.field("portraitPitch", &Camera::portraitPitch);
+        VANRIDE_FIELD(d, farClip);
+        VANRIDE_FIELD(d, nearClip);
+        VANRIDE_FIELD(d, fieldOfView);
+        VANRIDE_FIELD(d, main);
+        VANRIDE_FIELD(d, portraitFieldOfView);
+        VANRIDE_FIELD(d, portraitOffset);
+        VANRIDE_FIELD(d, portraitPitch);
     });
     addBuiltin<Light>(catalog, "Light", [](Describe<Light>& d) {
-        d.field("intensity", &Light::intensity);
-        d.field("shadows", &Light::shadows);
-        d.field("color", &Light::color);
+        VANRIDE_FIELD(d, intensity);
+        VANRIDE_FIELD(d, shadows);
+        VANRIDE_FIELD(d, color);
     });
     addBuiltin<MeshRenderer>(catalog, "MeshRenderer", [](Describe<MeshRenderer>& d) {
-        d.field("mesh", &MeshRenderer::mesh);
-        d.field("materials", &MeshRenderer::materials);
-        d.field("size", &MeshRenderer::size);
-        d.field("castShadows", &MeshRenderer::castShadows);
+        VANRIDE_FIELD(d, mesh);
+        VANRIDE_FIELD(d, materials);
+        VANRIDE_FIELD(d, size);
+        VANRIDE_FIELD(d, castShadows);
     });
     addBuiltin<ParticleEmitter>(catalog, "ParticleEmitter", [](Describe<ParticleEmitter>& d) {
-        d.field("kind", &ParticleEmitter::kind);
-        d.field("rate", &ParticleEmitter::rate);
-        d.field("area", &ParticleEmitter::area);
-        d.field("color", &ParticleEmitter::color);
+        VANRIDE_FIELD(d, kind);
+        VANRIDE_FIELD(d, rate);
+        VANRIDE_FIELD(d, area);
+        VANRIDE_FIELD(d, color);
     });
     addBuiltin<RigidBody>(catalog, "RigidBody", [](Describe<RigidBody>& d) {
-        d.field("mass", &RigidBody::mass);
-        d.field("drag", &RigidBody::drag);
-        d.field("angularDrag", &RigidBody::angularDrag);
-        d.field("interpolation", &RigidBody::interpolation);
-        d.field("kinematic", &RigidBody::kinematic);
-        d.field("velocity", &RigidBody::velocity);
+        VANRIDE_FIELD(d, mass);
+        VANRIDE_FIELD(d, drag);
+        VANRIDE_FIELD(d, angularDrag);
+        VANRIDE_FIELD(d, interpolation);
+        VANRIDE_FIELD(d, kinematic);
+        VANRIDE_FIELD(d, velocity);
     });
     addBuiltin<VehicleController>(catalog, "VehicleController", [](Describe<VehicleController>& d) {
-        d.field("engineTorque", &VehicleController::engineTorque);
-        d.field("maxSpeed", &VehicleController::maxSpeed);
-        d.field("engineRunning", &VehicleController::engineRunning);
-        d.field("throttle", &VehicleController::throttle);
-        d.field("steering", &VehicleController::steering);
-        d.field("brake", &VehicleController::brake);
+        VANRIDE_FIELD(d, engineTorque);
+        VANRIDE_FIELD(d, maxSpeed);
+        VANRIDE_FIELD(d, engineRunning);
+        VANRIDE_FIELD(d, throttle);
+        VANRIDE_FIELD(d, steering);
+        VANRIDE_FIELD(d, brake);
     });
     addBuiltin<VehicleCamera>(catalog, "VehicleCamera", [](Describe<VehicleCamera>& d) {
-        d.field("target", &VehicleCamera::target);
-        d.field("distance", &VehicleCamera::distance);
-        d.field("height", &VehicleCamera::height);
-        d.field("smoothing", &VehicleCamera::smoothing);
+        VANRIDE_FIELD(d, target);
+        VANRIDE_FIELD(d, distance);
+        VANRIDE_FIELD(d, height);
+        VANRIDE_FIELD(d, smoothing);
     });
     addBuiltin<VehicleRegistry>(catalog, "VehicleRegistry", [](Describe<VehicleRegistry>& d) {
-        d.field("activePlayerVehicle", &VehicleRegistry::activePlayerVehicle);
-        d.field("activeCamera", &VehicleRegistry::activeCamera);
+        VANRIDE_FIELD(d, activePlayerVehicle);
+        VANRIDE_FIELD(d, activeCamera);
         d.handler("StartEngine", &VehicleRegistry::startPlayerEngine);
     });
     addBuiltin<PathFollower>(catalog, "PathFollower", [](Describe<PathFollower>& d) {
-        d.field("path", &PathFollower::path);
-        d.field("speed", &PathFollower::speed);
+        VANRIDE_FIELD(d, path);
+        VANRIDE_FIELD(d, speed);
         d.check([](const PathFollower& f, ContentReport& r) { r.notNegative("speed", f.speed); });
     });
     addBuiltin<RouteMover>(catalog, "RouteMover", [](Describe<RouteMover>& d) {
-        d.field("route", &RouteMover::route);
-        d.field("speed", &RouteMover::speed);
-        d.field("loop", &RouteMover::loop);
+        VANRIDE_FIELD(d, route);
+        VANRIDE_FIELD(d, speed);
+        VANRIDE_FIELD(d, loop);
         d.check([](const RouteMover& m, ContentReport& r) { r.notNegative("speed", m.speed); });
     });
     addBuiltin<TriggerVolume>(catalog, "TriggerVolume", [](Describe<TriggerVolume>& d) {
-        d.field("size", &TriggerVolume::size);
+        VANRIDE_FIELD(d, size);
     });
     addBuiltin<Cutscene>(catalog, "Cutscene", [](Describe<Cutscene>& d) {
-        d.field("timeline", &Cutscene::timeline);
-        d.field("duration", &Cutscene::duration);
-        d.field("tracks", &Cutscene::tracks);
+        VANRIDE_FIELD(d, timeline);
+        VANRIDE_FIELD(d, duration);
+        VANRIDE_FIELD(d, tracks);
         d.check([](const Cutscene& c, ContentReport& r) {
             for (std::size_t i = 0; i < c.tracks.size(); ++i) {
                 const CutsceneTrack& track = c.tracks[i];
@@ -185,21 +185,21 @@ void addBuiltinComponents(Catalog& catalog) {
         });
     });
     addBuiltin<AutopilotRoute>(catalog, "AutopilotRoute", [](Describe<AutopilotRoute>& d) {
-        d.field("points", &AutopilotRoute::points);
-        d.field("speeds", &AutopilotRoute::speeds);
+        VANRIDE_FIELD(d, points);
+        VANRIDE_FIELD(d, speeds);
     });
     addBuiltin<TextLabel>(catalog, "TextLabel", [](Describe<TextLabel>& d) {
-        d.field("text", &TextLabel::text);
-        d.field("color", &TextLabel::color);
-        d.field("fontSize", &TextLabel::fontSize);
+        VANRIDE_FIELD(d, text);
+        VANRIDE_FIELD(d, color);
+        VANRIDE_FIELD(d, fontSize);
     });
     addBuiltin<Button>(catalog, "Button", [](Describe<Button>& d) {
-        d.field("interactable", &Button::interactable);
+        VANRIDE_FIELD(d, interactable);
         d.event("onClick", &Button::addClickHandler);
     });
     addBuiltin<Slider>(catalog, "Slider", [](Describe<Slider>& d) {
-        d.field("minValue", &Slider::minValue);
-        d.field("maxValue", &Slider::maxValue);
+        VANRIDE_FIELD(d, minValue);
+        VANRIDE_FIELD(d, maxValue);
         d.field("value", Slider::startValue());
         d.event("onValueChanged", &Slider::addValueChangedHandler);
         d.check([](const Slider& s, ContentReport& r) {
@@ -211,26 +211,26 @@ void addBuiltinComponents(Catalog& catalog) {
         });
     });
     addBuiltin<InputField>(catalog, "InputField", [](Describe<InputField>& d) {
-        d.field("text", &InputField::text);
-        d.field("characterLimit", &InputField::characterLimit);
+        VANRIDE_FIELD(d, text);
+        VANRIDE_FIELD(d, characterLimit);
         d.event("onEndEdit", &InputField::addEndEditHandler);
     });
     addBuiltin<UiRect>(catalog, "UiRect", [](Describe<UiRect>& d) {
-        d.field("anchor", &UiRect::anchor);
-        d.field("pivot", &UiRect::pivot);
-        d.field("offset", &UiRect::offset);
-        d.field("size", &UiRect::size);
+        VANRIDE_FIELD(d, anchor);
+        VANRIDE_FIELD(d, pivot);
+        VANRIDE_FIELD(d, offset);
+        VANRIDE_FIELD(d, size);
     });
     addBuiltin<PortraitRect>(catalog, "PortraitRect", [](Describe<PortraitRect>& d) {
-        d.field("anchor", &PortraitRect::anchor);
-        d.field("pivot", &PortraitRect::pivot);
-        d.field("offset", &PortraitRect::offset);
-        d.field("size", &PortraitRect::size);
+        VANRIDE_FIELD(d, anchor);
+        VANRIDE_FIELD(d, pivot);
+        VANRIDE_FIELD(d, offset);
+        VANRIDE_FIELD(d, size);
     });
     addBuiltin<Image>(catalog, "Image", [](Describe<Image>& d) {
-        d.field("sprite", &Image::sprite);
-        d.field("color", &Image::color);
-        d.field("fillAmount", &Image::fillAmount);
+        VANRIDE_FIELD(d, sprite);
+        VANRIDE_FIELD(d, color);
+        VANRIDE_FIELD(d, fillAmount);
     });
 }
 
