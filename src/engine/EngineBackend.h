@@ -9,7 +9,7 @@ class Component;
 class Scene;
 
 // A front end behind the game's components: physics (Bullet), the renderer
-// (Irrlicht), audio (OpenAL). Components never know their backend; a backend
+// (OpenGL ES 3 on SDL2), audio (OpenAL). Components never know their backend; a backend
 // observes them and keeps its own handles (a body, a scene node, a source)
 // keyed by the component's address, which is stable from onComponentAdded to
 // onComponentDestroyed (the memory lives until the scene is gone, and no

@@ -1,17 +1,14 @@
 #include "render/FontAtlas.h"
 
-#include <irrlicht/IImage.h>
-#include <irrlicht/ITexture.h>
-#include <irrlicht/IVideoDriver.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
 #include <algorithm>
 #include <cmath>
 
-namespace vanride {
+#include "render/GlRenderer.h"
 
-using namespace irr;
+namespace vanride {
 
 struct FontAtlas::Impl {
     FT_Library library = nullptr;
@@ -62,13 +59,11 @@ char32_t nextCodePoint(std::string_view s, std::size_t& i) {
 FontAtlas::FontAtlas(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 
 FontAtlas::~FontAtlas() {
-    for (auto& [px, s] : sizes_) {
-        if (s.image) s.image->drop();
-        if (s.texture && driver_) driver_->removeTexture(s.texture);
-    }
+    for (auto& [px, s] : sizes_)
+        if (s.texture && renderer_) renderer_->deleteTexture(s.texture);
 }
 
-std::unique_ptr<FontAtlas> FontAtlas::open(video::IVideoDriver& driver, const std::string& fontFile,
+std::unique_ptr<FontAtlas> FontAtlas::open(GlRenderer& renderer, const std::string& fontFile,
                                            std::string& error) {
     auto impl = std::make_unique<Impl>();
     if (FT_Init_FreeType(&impl->library) != 0) {
@@ -80,25 +75,22 @@ std::unique_ptr<FontAtlas> FontAtlas::open(video::IVideoDriver& driver, const st
         return nullptr;
     }
     std::unique_ptr<FontAtlas> atlas(new FontAtlas(std::move(impl)));
-    atlas->driver_ = &driver;
+    atlas->renderer_ = &renderer;
     return atlas;
 }
 
-FontAtlas::Size& FontAtlas::size(int pixels, std::uint32_t rgba) {
+FontAtlas::Size& FontAtlas::size(int pixels) {
     pixels = std::clamp(pixels, 4, 256);
-    auto [it, fresh] = sizes_.try_emplace({pixels, rgba});
+    auto [it, fresh] = sizes_.try_emplace(pixels);
     Size& s = it->second;
     if (fresh) {
         s.pixels = pixels;
-        s.rgba = rgba;
         // Room for the printable ASCII glyphs (about 0.65 em wide on
         // average) with some to spare for the rest.
         const double needed = 130.0 * 0.65 * (pixels + 2) * (pixels + 2) * 1.2;
         s.atlasSize = 64;
         while (static_cast<double>(s.atlasSize) * s.atlasSize < needed && s.atlasSize < 4096) s.atlasSize *= 2;
-        s.image = driver_->createImage(video::ECF_A8R8G8B8, core::dimension2du(static_cast<u32>(s.atlasSize),
-                                                                              static_cast<u32>(s.atlasSize)));
-        s.image->fill(video::SColor(0, 255, 255, 255));
+        s.image.assign(static_cast<std::size_t>(s.atlasSize) * static_cast<std::size_t>(s.atlasSize), 0);
         FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixels));
         s.ascender = static_cast<int>(impl_->face->size->metrics.ascender >> 6);
         s.lineHeight = static_cast<int>(impl_->face->size->metrics.height >> 6);
@@ -130,11 +122,9 @@ const FontAtlas::Glyph& FontAtlas::glyph(Size& s, char32_t c) {
             g.x = s.penX;
             g.y = s.penY;
             for (int y = 0; y < g.h; ++y)
-                for (int x = 0; x < g.w; ++x) {
-                    const u32 a = bm.buffer[y * bm.pitch + x] * (s.rgba >> 24) / 255;
-                    s.image->setPixel(static_cast<u32>(g.x + x), static_cast<u32>(g.y + y),
-                                      video::SColor(a, (s.rgba >> 16) & 0xff, (s.rgba >> 8) & 0xff, s.rgba & 0xff));
-                }
+                for (int x = 0; x < g.w; ++x)
+                    s.image[static_cast<std::size_t>(g.y + y) * static_cast<std::size_t>(s.atlasSize) +
+                            static_cast<std::size_t>(g.x + x)] = bm.buffer[y * bm.pitch + x];
             s.penX += g.w + 1;
             s.rowHeight = std::max(s.rowHeight, g.h);
             g.placed = true;
@@ -146,12 +136,8 @@ const FontAtlas::Glyph& FontAtlas::glyph(Size& s, char32_t c) {
 
 void FontAtlas::upload(Size& s) {
     if (!s.dirty && s.texture) return;
-    if (s.texture) driver_->removeTexture(s.texture);
-    const bool mips = driver_->getTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS);
-    driver_->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, false);
-    const std::string name = "vanride-font-" + std::to_string(s.pixels) + "-" + std::to_string(++uploads_);
-    s.texture = driver_->addTexture(name.c_str(), s.image);
-    driver_->setTextureCreationFlag(video::ETCF_CREATE_MIP_MAPS, mips);
+    if (!s.texture) s.texture = renderer_->alphaTexture(s.atlasSize, s.atlasSize);
+    renderer_->updateAlphaTexture(s.texture, s.atlasSize, s.atlasSize, s.image.data());
     s.dirty = false;
 }
 
@@ -194,10 +180,7 @@ std::vector<std::string> FontAtlas::wrap(std::string_view text, int pixelSize, f
 
 void FontAtlas::draw(std::string_view text, int pixelSize, const Rect& box, Color color, Align align) {
     if (text.empty() || color.a <= 0) return;
-    auto channel = [](float v) { return static_cast<u32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    const std::uint32_t baked =
-        bake_ ? (channel(color.a) << 24 | channel(color.r) << 16 | channel(color.g) << 8 | channel(color.b)) : 0xffffffff;
-    Size& s = size(pixelSize, baked);
+    Size& s = size(pixelSize);
     const auto lines = wrap(text, s.pixels, box.w);
     // Rasterise every glyph first, so one upload serves the whole text.
     for (const auto& line : lines)
@@ -205,9 +188,7 @@ void FontAtlas::draw(std::string_view text, int pixelSize, const Rect& box, Colo
     upload(s);
     if (!s.texture) return;
 
-    const video::SColor tint = bake_ ? video::SColor(255, 255, 255, 255)
-                                     : video::SColor(channel(color.a), channel(color.r), channel(color.g), channel(color.b));
-    const video::SColor tints[4] = {tint, tint, tint, tint};
+    const float texel = 1.0f / static_cast<float>(s.atlasSize);
     const float total = static_cast<float>(s.lineHeight) * static_cast<float>(lines.size());
     float baseline = std::round(box.y + (box.h - total) / 2 + static_cast<float>(s.ascender));
     for (const auto& line : lines) {
@@ -218,8 +199,11 @@ void FontAtlas::draw(std::string_view text, int pixelSize, const Rect& box, Colo
             if (g.placed) {
                 const int x = static_cast<int>(pen) + g.left;
                 const int y = static_cast<int>(baseline) - g.top;
-                driver_->draw2DImage(s.texture, core::rect<s32>(x, y, x + g.w, y + g.h),
-                                     core::rect<s32>(g.x, g.y, g.x + g.w, g.y + g.h), nullptr, tints, true);
+                renderer_->glyphs(s.texture,
+                                  Rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(g.w),
+                                       static_cast<float>(g.h)},
+                                  static_cast<float>(g.x) * texel, static_cast<float>(g.y) * texel,
+                                  static_cast<float>(g.x + g.w) * texel, static_cast<float>(g.y + g.h) * texel, color);
             }
             pen += g.advance;
         }

@@ -10,21 +10,17 @@
 #include "platform/Material.h"
 #include "render/UiLayout.h"
 
-namespace irr::video {
-class IVideoDriver;
-class IImage;
-class ITexture;
-}  // namespace irr::video
-
 namespace vanride {
+
+class GlRenderer;
 
 // Crisp text at any size: glyphs of a TrueType font rendered by FreeType at
 // the exact pixel size asked for, packed on first use into one atlas
-// texture per size and drawn as 2D images tinted with the text colour.
+// texture per size and drawn as 2D quads in the text colour.
 class FontAtlas {
 public:
     // Null (and `error` says why) when the font cannot be read.
-    static std::unique_ptr<FontAtlas> open(irr::video::IVideoDriver& driver, const std::string& fontFile,
+    static std::unique_ptr<FontAtlas> open(GlRenderer& renderer, const std::string& fontFile,
                                            std::string& error);
     ~FontAtlas();
     FontAtlas(const FontAtlas&) = delete;
@@ -38,9 +34,6 @@ public:
     int lineHeight(int pixelSize);
 
     std::size_t atlasCount() const { return sizes_.size(); }
-    // Irrlicht's software renderer draws images without their tint, so
-    // there each colour gets atlases of its own with the colour baked in.
-    void bakeColours(bool on) { bake_ = on; }
 
 private:
     struct Impl;
@@ -55,23 +48,20 @@ private:
         int pixels = 0;
         int atlasSize = 512;
         std::map<char32_t, Glyph> glyphs;
-        irr::video::IImage* image = nullptr;
-        irr::video::ITexture* texture = nullptr;
+        std::vector<std::uint8_t> image;  // coverage, one byte a pixel
+        unsigned texture = 0;
         int penX = 1, penY = 1, rowHeight = 0;
         bool dirty = false;
         int ascender = 0, lineHeight = 0;
-        std::uint32_t rgba = 0xffffffff;  // the colour of the glyphs' pixels
     };
-    Size& size(int pixels, std::uint32_t rgba = 0xffffffff);
+    Size& size(int pixels);
     const Glyph& glyph(Size& size, char32_t c);
     void upload(Size& size);
     std::vector<std::string> wrap(std::string_view text, int pixelSize, float maxWidth);
 
     std::unique_ptr<Impl> impl_;
-    irr::video::IVideoDriver* driver_ = nullptr;
-    std::map<std::pair<int, std::uint32_t>, Size> sizes_;
-    bool bake_ = false;
-    int uploads_ = 0;
+    GlRenderer* renderer_ = nullptr;
+    std::map<int, Size> sizes_;
 };
 
 // Decodes one code point of UTF-8 at `i` and moves past it; bad bytes give U+FFFD.

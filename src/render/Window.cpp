@@ -1,16 +1,9 @@
 #include "render/Window.h"
 
-#include <irrlicht/IEventReceiver.h>
-#include <irrlicht/IImage.h>
-#include <irrlicht/ITexture.h>
-#include <irrlicht/ITimer.h>
-#include <irrlicht/IVideoDriver.h>
-#include <irrlicht/IrrlichtDevice.h>
-#include <GL/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <random>
 #include <set>
 #include <unordered_map>
 #include <utility>
@@ -32,23 +25,17 @@
 #include "render/AdOverlay.h"
 #include "render/DrivingControls.h"
 #include "render/FontAtlas.h"
-#include "render/IrrScene.h"
+#include "render/Gl.h"
+#include "render/GlRenderer.h"
+#include "render/MeshData.h"
+#include "render/PngFile.h"
+#include "render/SdlDisplay.h"
 #include "render/UiInput.h"
 
 namespace vanride {
 
-using namespace irr;
-
 namespace {
 
-u32 channel(float v) { return static_cast<u32>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
-video::SColor toColor(Color c) { return video::SColor(channel(c.a), channel(c.r), channel(c.g), channel(c.b)); }
-IrrV3 toV3(Vec3 v) { return {v.x, v.y, v.z}; }
-IrrRgba toRgba(Color c) { return {c.r, c.g, c.b, c.a}; }
-core::rect<s32> toRect(const Rect& r) {
-    return {static_cast<s32>(std::lround(r.x)), static_cast<s32>(std::lround(r.y)),
-            static_cast<s32>(std::lround(r.x + r.w)), static_cast<s32>(std::lround(r.y + r.h))};
-}
 Color mix(Color a, Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
@@ -57,121 +44,127 @@ Color scaled(Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
 const Color kDefaultSky{0.56f, 0.72f, 0.88f, 1};
 const Color kDefaultButton{0.18f, 0.42f, 0.78f, 1};
 
-class Receiver : public IEventReceiver {
-public:
-    std::vector<InputEvent> events;
-    bool OnEvent(const SEvent& e) override {
-        if (e.EventType == EET_MOUSE_INPUT_EVENT) {
-            InputEvent ev;
-            ev.x = static_cast<float>(e.MouseInput.X);
-            ev.y = static_cast<float>(e.MouseInput.Y);
-            switch (e.MouseInput.Event) {
-                case EMIE_MOUSE_MOVED: ev.kind = InputEvent::PointerMove; break;
-                case EMIE_LMOUSE_PRESSED_DOWN: ev.kind = InputEvent::PointerDown; break;
-                case EMIE_LMOUSE_LEFT_UP: ev.kind = InputEvent::PointerUp; break;
-                default: return false;
-            }
-            events.push_back(ev);
-            return true;
-        }
-        if (e.EventType == EET_KEY_INPUT_EVENT) {
-            InputEvent ev;
-            ev.kind = e.KeyInput.PressedDown ? InputEvent::KeyDown : InputEvent::KeyUp;
-            ev.shift = e.KeyInput.Shift;
-            ev.character = static_cast<char32_t>(e.KeyInput.Char);
-            const EKEY_CODE k = e.KeyInput.Key;
-            switch (k) {
-                case KEY_UP: ev.key = Window::KeyUp; break;
-                case KEY_DOWN: ev.key = Window::KeyDown; break;
-                case KEY_LEFT: ev.key = Window::KeyLeft; break;
-                case KEY_RIGHT: ev.key = Window::KeyRight; break;
-                case KEY_SPACE: ev.key = Window::KeySpace; break;
-                case KEY_ESCAPE: ev.key = Window::KeyEscape; break;
-                case KEY_TAB: ev.key = Window::KeyTab; break;
-                case KEY_RETURN: ev.key = Window::KeyEnter; break;
-                case KEY_BACK: ev.key = Window::KeyBackspace; break;
-                default:
-                    if (k >= KEY_KEY_A && k <= KEY_KEY_Z) ev.key = Window::KeyLetter + 'A' + (k - KEY_KEY_A);
-                    break;
-            }
-            events.push_back(ev);
-            return true;
-        }
-        return false;
-    }
+// How each kind of weather particle moves and looks (metres, seconds).
+struct ParticleLook {
+    Vec3 velocity;
+    float width, height;
+    float life;
+    float spread;   // sideways speed at random, m/s
+    float gravity;  // m/s^2 downwards
+    bool falls;     // born in the upper part of the area, else at its floor
+    bool streak;
 };
+ParticleLook lookOf(ParticleKind kind) {
+    switch (kind) {
+        case ParticleKind::Snow: return {{0, -4, 0}, 0.14f, 0.14f, 4.0f, 0.6f, 0, true, false};
+        case ParticleKind::Splash: return {{0, 6, 0}, 0.15f, 0.15f, 0.5f, 3.0f, 20, false, false};
+        case ParticleKind::Dust: return {{3, 1, 0}, 0.6f, 0.6f, 3.0f, 0.8f, 0, false, false};
+        case ParticleKind::Rain:
+        default: return {{0, -30, 0}, 0.05f, 0.6f, 0.9f, 0, 0, true, true};
+    }
+}
 
 }  // namespace
 
 struct Window::Impl {
-    IrrlichtDevice* device = nullptr;
-    video::IVideoDriver* driver = nullptr;
-    std::unique_ptr<IrrScene> graph;
-    Receiver receiver;
+    std::unique_ptr<SdlDisplay> display;
+    std::unique_ptr<GlRenderer> gl;
+    std::vector<InputEvent> events;
     WindowOptions options;
     std::unique_ptr<FontAtlas> font;
     std::unique_ptr<FontAtlas> bold;
-    bool softwareDriver = false;
-    bool stencil = false;
+    std::string rendererName;
+    bool softwareRaster = false;
     std::uint64_t frames = 0;
     std::vector<WidgetBox> widgets;
     bool captureArmed = false;
-    video::IImage* captured = nullptr;
+    int capturedWidth = 0, capturedHeight = 0;
+    std::vector<std::uint32_t> captured;
+    std::size_t particlesDrawn = 0;
 
-    // What the scene looks like in Irrlicht, keyed by component address.
-    std::uint64_t generation = ~std::uint64_t{0};
+    // The nodes, in the order their components joined: the order they are
+    // drawn in, the same every run.
     struct MeshNode {
-        IrrScene::Node node = nullptr;
+        MeshRenderer* renderer = nullptr;
+        bool visible = false;
         std::string mesh;
-        bool seen = false;
+        const GlRenderer::Mesh* gpu = nullptr;
     };
-    std::unordered_map<const MeshRenderer*, MeshNode> meshes;
-    struct Node {
-        IrrScene::Node node = nullptr;
-        bool seen = false;
+    struct LightNode {
+        Light* light = nullptr;
+        bool visible = false;
     };
-    std::unordered_map<const Light*, Node> lights;
-    std::unordered_map<const ParticleEmitter*, Node> particles;
+    struct Particle {
+        Vec3 position, velocity;
+        float age = 0, life = 1;
+    };
+    struct ParticleNode {
+        ParticleEmitter* emitter = nullptr;
+        bool visible = false;
+        std::vector<Particle> live;
+        float owed = 0;  // particles due but not yet born
+    };
+    template <class Node>
+    struct Nodes {
+        std::vector<Node> list;  // null component: dropped
+        std::unordered_map<const Component*, std::size_t> index;
+        std::size_t dropped = 0;
+        Node* find(const Component* c) {
+            auto it = index.find(c);
+            return it == index.end() ? nullptr : &list[it->second];
+        }
+        Node& make(const Component* c) {
+            if (Node* n = find(c)) return *n;
+            index.emplace(c, list.size());
+            return list.emplace_back();
+        }
+        void drop(const Component* c) {
+            auto it = index.find(c);
+            if (it == index.end()) return;
+            list[it->second] = Node{};
+            index.erase(it);
+            // Packed again once half is gone, keeping the order.
+            if (++dropped > 64 && dropped * 2 > list.size()) {
+                std::vector<Node> kept;
+                index.clear();
+                for (auto& n : list)
+                    if (component(n)) {
+                        index.emplace(component(n), kept.size());
+                        kept.push_back(std::move(n));
+                    }
+                list = std::move(kept);
+                dropped = 0;
+            }
+        }
+        static const Component* component(const MeshNode& n) { return n.renderer; }
+        static const Component* component(const LightNode& n) { return n.light; }
+        static const Component* component(const ParticleNode& n) { return n.emitter; }
+    };
+    Nodes<MeshNode> meshes;
+    Nodes<LightNode> lights;
+    Nodes<ParticleNode> particles;
+    std::minstd_rand random{12345};
+    double lastNow = -1;
+
+    std::unordered_map<std::string, const GlRenderer::Mesh*> meshCache;
+    struct Texture {
+        unsigned id = 0;
+        int width = 0, height = 0;
+    };
+    std::unordered_map<std::string, Texture> textures;
     std::set<std::string> missing;  // assets already reported
     std::unordered_map<const SceneObject*, double> loadingSince;
+    std::uint64_t generation = ~std::uint64_t{0};
 
-    bool shadowsOn = false;
     Color sky = kDefaultSky;
-    Color ambient{0.35f, 0.35f, 0.38f, 1};
 
     ~Impl() {
-        if (captured) captured->drop();
         font.reset();
         bold.reset();
-        graph.reset();
-        if (device) device->drop();
-    }
-
-    // The frame being drawn, read from OpenGL's back buffer before it is
-    // shown: Irrlicht's own screenshot reads a buffer that Mesa leaves black
-    // under a virtual X server.
-    video::IImage* readBackBuffer() {
-        const auto size = driver->getScreenSize();
-        const u32 w = size.Width, h = size.Height;
-        std::vector<unsigned char> rgba(static_cast<std::size_t>(w) * h * 4);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadBuffer(GL_BACK);
-        glReadPixels(0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        video::IImage* img = driver->createImage(video::ECF_A8R8G8B8, size);
-        for (u32 y = 0; y < h; ++y)
-            for (u32 x = 0; x < w; ++x) {
-                const unsigned char* p = &rgba[(static_cast<std::size_t>(h - 1 - y) * w + x) * 4];
-                img->setPixel(x, y, video::SColor(255, p[0], p[1], p[2]));
-            }
-        return img;
-    }
-
-    void resetScene() {
-        graph->clear();
-        meshes.clear();
-        lights.clear();
-        particles.clear();
-        loadingSince.clear();
+        for (auto& [name, t] : textures)
+            if (t.id) gl->deleteTexture(t.id);
+        gl.reset();
+        display.reset();
     }
 
     // A content file, refused when it would leave the content folder.
@@ -186,172 +179,198 @@ struct Window::Impl {
         return path;
     }
 
-    IrrScene::Node meshNode(const std::string& name) {
-        std::string file;
+    const GlRenderer::Mesh* meshFor(const std::string& name) {
+        if (auto it = meshCache.find(name); it != meshCache.end()) return it->second;
+        std::optional<MeshData> data;
+        std::string why;
         if (name.ends_with(".obj")) {
-            auto path = contentFile(name);
-            file = path ? path->string() : std::string{};
-            if (file.empty()) {
-                if (missing.insert("mesh:" + name).second) Log::warning("Window: no mesh \"" + name + "\", not drawn");
-                return nullptr;
-            }
-        }
-        irr::scene::IMesh* mesh = graph->mesh(name, file);
-        if (!mesh) {
-            if (missing.insert("mesh:" + name).second) Log::warning("Window: no mesh \"" + name + "\", not drawn");
-            return nullptr;
-        }
-        return graph->addMesh(mesh);
-    }
-
-    video::ITexture* textureFor(const std::string& file) {
-        if (file.empty()) return nullptr;
-        auto path = contentFile(file);
-        if (!path) {
-            if (missing.insert("tex:" + file).second) Log::warning("Window: no image \"" + file + "\", drawn as its colour");
-            return nullptr;
-        }
-        return driver->getTexture(path->string().c_str());
-    }
-
-    void syncMesh(MeshRenderer& r, SceneObject& o) {
-        MeshNode& m = meshes[&r];
-        m.seen = true;
-        if (m.mesh != r.mesh || (!m.node && m.mesh.empty())) {
-            graph->remove(m.node);
-            m.node = meshNode(r.mesh);
-            m.mesh = r.mesh;
-        }
-        if (!m.node) return;
-        graph->setVisible(m.node, true);
-        const Quat q = o.rotation();
-        graph->place(m.node, toV3(o.position()), toV3(q.rotate({1, 0, 0})), toV3(q.rotate({0, 1, 0})),
-                     toV3(q.rotate({0, 0, 1})), toV3(r.size));
-        const std::uint32_t slots = graph->materialCount(m.node);
-        for (std::uint32_t i = 0; i < slots; ++i) {
-            const Material* src = nullptr;
-            if (!r.materials.empty()) src = r.materials[std::min<std::size_t>(i, r.materials.size() - 1)];
-            IrrScene::Surface surface;
-            Color c = src ? src->color : Color{0.7f, 0.7f, 0.7f, 1};
-            if (src) {
-                if (auto f = src->floats.find("offsetU"); f != src->floats.end()) surface.offsetU = f->second;
-                if (auto f = src->floats.find("offsetV"); f != src->floats.end()) surface.offsetV = f->second;
-                if (auto f = src->floats.find("emission"); f != src->floats.end()) surface.emission = f->second;
-                surface.texture = textureFor(src->texture);
-            }
-            // The renderer's own property block for this slot wins over the shared material.
-            if (auto pb = r.propertyBlocks.find(static_cast<int>(i)); pb != r.propertyBlocks.end()) {
-                if (auto cc = pb->second.colors.find("color"); cc != pb->second.colors.end()) c = cc->second;
-                if (auto f = pb->second.floats.find("offsetU"); f != pb->second.floats.end()) surface.offsetU = f->second;
-                if (auto f = pb->second.floats.find("offsetV"); f != pb->second.floats.end()) surface.offsetV = f->second;
-            }
-            surface.color = toRgba(c);
-            surface.fog = graph->fogOn();
-            graph->setSurface(m.node, i, surface);
-        }
-        graph->setShadow(m.node, r.castShadows && shadowsOn);
-    }
-
-    void syncLight(Light& l, SceneObject& o) {
-        Node& n = lights[&l];
-        n.seen = true;
-        if (!n.node) n.node = graph->addDirectionalLight();
-        graph->setVisible(n.node, true);
-        // The weather's intensities run to 1.5 (sunny); with the ambient
-        // light on top that would wash every colour out.
-        const float k = std::max(0.0f, l.intensity) * 0.6f;
-        graph->setLight(n.node, IrrRgba{l.color.r * k, l.color.g * k, l.color.b * k, 1}, l.shadows != Shadows::None);
-        const Quat q = o.rotation();
-        graph->place(n.node, toV3(o.position()), toV3(q.rotate({1, 0, 0})), toV3(q.rotate({0, 1, 0})),
-                     toV3(q.rotate({0, 0, 1})), {1, 1, 1});
-    }
-
-    void syncParticles(ParticleEmitter& p, SceneObject& o) {
-        Node& n = particles[&p];
-        n.seen = true;
-        if (!n.node) n.node = graph->addParticles(static_cast<int>(p.kind), toV3(p.area), p.rate, toRgba(p.color));
-        graph->setVisible(n.node, true);
-        graph->place(n.node, toV3(o.position()), {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 1});
-    }
-
-    void walk(SceneObject& o) {
-        if (!o.activeInHierarchy()) return;
-        for (const auto& c : o.components()) {
-            if (!c->enabled()) continue;
-            if (auto* r = dynamic_cast<MeshRenderer*>(c.get())) {
-                if (!r->mesh.empty()) syncMesh(*r, o);
-            } else if (auto* l = dynamic_cast<Light*>(c.get())) {
-                syncLight(*l, o);
-            } else if (auto* p = dynamic_cast<ParticleEmitter*>(c.get())) {
-                syncParticles(*p, o);
-            }
-        }
-        for (std::size_t i = 0; i < o.childCount(); ++i) walk(*o.child(i));
-    }
-
-    void syncScene(Scene& scene, std::uint64_t gen) {
-        if (gen != generation) {
-            resetScene();
-            generation = gen;
-        }
-        for (auto& [k, m] : meshes) m.seen = false;
-        for (auto& [k, l] : lights) l.seen = false;
-        for (auto& [k, p] : particles) p.seen = false;
-        // The main light's shadows decide whether shadow volumes are drawn.
-        shadowsOn = false;
-        for (SceneObject* root : scene.roots()) {
-            if (!root->activeInHierarchy()) continue;
-            if (Light* l = root->getInChildren<Light>(); l && l->enabled() && l->object().activeInHierarchy())
-                shadowsOn = shadowsOn || l->shadows != Shadows::None;
-        }
-        for (SceneObject* root : scene.roots()) walk(*root);
-        // The camera the engine chose for this frame, as billboards and the
-        // listener see it.
-        const Camera* best = Camera::mainCamera();
-        for (auto& [k, m] : meshes)
-            if (!m.seen) graph->setVisible(m.node, false);
-        for (auto& [k, l] : lights)
-            if (!l.seen) graph->setVisible(l.node, false);
-        for (auto& [k, p] : particles)
-            if (!p.seen) graph->setVisible(p.node, false);
-
-        const auto size = driver->getScreenSize();
-        const float aspect = size.Height ? static_cast<float>(size.Width) / static_cast<float>(size.Height) : 1.0f;
-        if (best) {
-            const CameraView view = cameraView(*best, {static_cast<float>(size.Width), static_cast<float>(size.Height)});
-            graph->setCamera(toV3(view.eye), toV3(view.eye + view.ahead), toV3(view.up), std::max(0.01f, best->nearClip),
-                             std::max(best->nearClip + 1, best->farClip),
-                             std::clamp(view.fieldOfView, 5.0f, 170.0f) * 0.0174532925f, aspect);
+            if (auto path = contentFile(name)) data = MeshData::loadObj(*path, why);
+            else why = "no such file";
         } else {
-            graph->setCamera({0, 5, -12}, {0, 0, 0}, {0, 1, 0}, 0.3f, 1000, 1.047f, aspect);
+            data = MeshData::primitive(name);
+            if (!data) why = "no such primitive";
         }
-        graph->setAmbient(toRgba(ambient));
+        const GlRenderer::Mesh* m = data ? gl->upload(*data) : nullptr;
+        if (!m && missing.insert("mesh:" + name).second)
+            Log::warning("Window: no mesh \"" + name + "\" (" + why + "), not drawn");
+        meshCache.emplace(name, m);
+        return m;
     }
 
-    // Sky, fog and ambient light come from the scene's render settings,
-    // which the weather changes.
-    void applyRenderSettings() {
+    const Texture& textureFor(const std::string& file) {
+        static const Texture none;
+        if (file.empty()) return none;
+        if (auto it = textures.find(file); it != textures.end()) return it->second;
+        Texture t;
+        RgbaImage image;
+        std::string why = "no such file";
+        if (auto path = contentFile(file); path && readPng(*path, image, why)) {
+            t.id = gl->texture(image);
+            t.width = image.width;
+            t.height = image.height;
+        } else if (missing.insert("tex:" + file).second) {
+            Log::warning("Window: no image \"" + file + "\" (" + why + "), drawn as its colour");
+        }
+        return textures.emplace(file, t).first->second;
+    }
+
+    // Each frame: the surfaces of the visible meshes, where their objects
+    // are now, with their materials as they are now.
+    void submitMeshes(bool shadowsOn) {
+        for (MeshNode& m : meshes.list) {
+            if (!m.visible || !m.renderer) continue;
+            MeshRenderer& r = *m.renderer;
+            if (r.mesh.empty()) continue;
+            if (r.mesh != m.mesh || !m.gpu) {
+                if (r.mesh != m.mesh) m.gpu = meshFor(r.mesh);
+                m.mesh = r.mesh;
+                if (!m.gpu) continue;
+            }
+            const SceneObject& o = r.object();
+            GlRenderer::Surface s;
+            s.mesh = m.gpu;
+            placementMatrix(o.position(), o.rotation(), r.size, s.model);
+            s.castsShadow = r.castShadows && shadowsOn;
+            const std::uint32_t slots = gl->slotCount(m.gpu);
+            for (std::uint32_t i = 0; i < slots; ++i) {
+                const Material* src = nullptr;
+                if (!r.materials.empty()) src = r.materials[std::min<std::size_t>(i, r.materials.size() - 1)];
+                s.slot = i;
+                s.color = src ? src->color : Color{0.7f, 0.7f, 0.7f, 1};
+                s.emission = 0;
+                s.texture = 0;
+                s.uvTransform = {1, 1, 0, 0};
+                if (src) {
+                    s.uvTransform = {src->mainTextureScale.x, src->mainTextureScale.y, src->mainTextureOffset.x,
+                                     src->mainTextureOffset.y};
+                    if (auto f = src->floats.find("offsetU"); f != src->floats.end()) s.uvTransform.z += f->second;
+                    if (auto f = src->floats.find("offsetV"); f != src->floats.end()) s.uvTransform.w += f->second;
+                    if (auto f = src->floats.find("emission"); f != src->floats.end()) s.emission = f->second;
+                    s.texture = textureFor(src->texture).id;
+                }
+                // The renderer's own property block for this slot wins over the shared material.
+                if (auto pb = r.propertyBlocks.find(static_cast<int>(i)); pb != r.propertyBlocks.end()) {
+                    if (auto cc = pb->second.colors.find("color"); cc != pb->second.colors.end()) s.color = cc->second;
+                    if (auto v = pb->second.vectors.find("_MainTex_ST"); v != pb->second.vectors.end())
+                        s.uvTransform = v->second;
+                    if (auto f = pb->second.floats.find("offsetU"); f != pb->second.floats.end()) s.uvTransform.z = f->second;
+                    if (auto f = pb->second.floats.find("offsetV"); f != pb->second.floats.end()) s.uvTransform.w = f->second;
+                }
+                if (s.color.a <= 0) continue;
+                gl->add(s);
+            }
+        }
+    }
+
+    void stepParticles(double now) {
+        float dt = lastNow < 0 ? 0.0f : static_cast<float>(std::clamp(now - lastNow, 0.0, 0.1));
+        lastNow = now;
+        particlesDrawn = 0;
+        std::uniform_real_distribution<float> unit(0, 1);
+        for (ParticleNode& p : particles.list) {
+            if (!p.emitter) continue;
+            if (!p.visible) {
+                p.live.clear();
+                p.owed = 0;
+                continue;
+            }
+            const ParticleEmitter& e = *p.emitter;
+            const ParticleLook look = lookOf(e.kind);
+            const Vec3 at = e.object().position();
+            const Vec3 a = e.area;
+            for (Particle& q : p.live) {
+                q.age += dt;
+                q.velocity.y -= look.gravity * dt;
+                q.position = q.position + q.velocity * dt;
+            }
+            std::erase_if(p.live, [](const Particle& q) { return q.age >= q.life; });
+            const float rate = std::clamp(e.rate, 0.0f, 5000.0f);
+            p.owed += rate * dt;
+            const std::size_t cap = static_cast<std::size_t>(rate * look.life) + 16;
+            while (p.owed >= 1 && p.live.size() < cap) {
+                p.owed -= 1;
+                Particle q;
+                const float y = look.falls ? a.y * (0.4f + 0.6f * unit(random)) : 0.2f * unit(random);
+                q.position = at + Vec3{(unit(random) - 0.5f) * a.x, y, (unit(random) - 0.5f) * a.z};
+                q.velocity = look.velocity +
+                             Vec3{(unit(random) - 0.5f) * 2 * look.spread, 0, (unit(random) - 0.5f) * 2 * look.spread};
+                q.life = look.life * (0.8f + 0.4f * unit(random));
+                p.live.push_back(q);
+            }
+            p.owed = std::min(p.owed, 1.0f);
+            for (const Particle& q : p.live) {
+                // Fades out over the second half of its life.
+                const float t = q.age / q.life;
+                Color c = e.color;
+                c.a *= t < 0.5f ? 1.0f : std::max(0.0f, (1 - t) * 2);
+                gl->addParticle({q.position, look.width, look.height, c, look.streak});
+                ++particlesDrawn;
+            }
+        }
+    }
+
+    void drawWorld(Scene& scene, double now) {
+        (void)scene;
+        // Sky, fog and ambient light come from the scene's render
+        // settings, which the weather changes.
         const RenderSettings& rs = RenderSettings::active();
         sky = rs.skybox ? rs.skybox->color : kDefaultSky;
         sky.a = 1;
-        // A floor under the ambient light, so that faces turned from the sun
-        // still show their colour.
+        GlRenderer::Environment env;
+        // A floor under the ambient light, so that faces turned from the
+        // sun still show their colour.
         auto part = [](float v) { return std::clamp(v * 0.55f, 0.3f, 0.5f); };
-        ambient = {part(rs.ambientLight.r), part(rs.ambientLight.g), part(rs.ambientLight.b), 1};
-        graph->setFog(rs.fog, toRgba(rs.fogColor), rs.fogDensity);
+        env.ambient = {part(rs.ambientLight.r), part(rs.ambientLight.g), part(rs.ambientLight.b), 1};
+        env.fog = rs.fog;
+        env.fogColor = rs.fogColor;
+        env.fogDensity = rs.fogDensity;
+        bool shadowsOn = false;
+        for (const LightNode& l : lights.list) {
+            if (!l.visible || !l.light) continue;
+            // The weather's intensities run to 1.5 (sunny); with the
+            // ambient light on top that would wash every colour out.
+            const float k = std::max(0.0f, l.light->intensity) * 0.6f;
+            GlRenderer::DirectionalLight d;
+            d.travel = l.light->object().rotation().rotate({0, 0, 1});
+            d.color = {l.light->color.r * k, l.light->color.g * k, l.light->color.b * k, 1};
+            d.shadows = l.light->shadows != Shadows::None;
+            shadowsOn = shadowsOn || d.shadows;
+            env.lights.push_back(d);
+        }
+        gl->setEnvironment(env);
+
+        const Canvas c = canvasNow();
+        const Color top = scaled(sky, 0.8f), horizon = mix(sky, Color{1, 1, 1, 1}, 0.35f);
+        gl->gradient({0, 0, c.windowWidth, c.windowHeight}, top, horizon);
+
+        // The camera the engine chose for this frame, as billboards and the
+        // listener see it.
+        GlRenderer::Camera cam;
+        if (const Camera* best = Camera::mainCamera()) {
+            // A portrait screen may see through the camera's portrait view.
+            const CameraView view = cameraView(*best, canvasNow());
+            cam.eye = view.eye;
+            cam.forward = view.ahead;
+            cam.up = view.up;
+            cam.nearClip = std::max(0.01f, best->nearClip);
+            cam.farClip = std::max(best->nearClip + 1, best->farClip);
+            cam.fovRadians = std::clamp(view.fieldOfView, 5.0f, 170.0f) * 0.0174532925f;
+        } else {
+            cam.eye = {0, 5, -12};
+            cam.forward = Vec3{0, -5, 12} * (1 / 13.0f);
+        }
+        gl->setCamera(cam);
+        submitMeshes(shadowsOn);
+        stepParticles(now);
+        gl->drawScene();
     }
 
-    void drawSky() {
-        const auto size = driver->getScreenSize();
-        const video::SColor top = toColor(scaled(sky, 0.8f));
-        const video::SColor horizon = toColor(mix(sky, Color{1, 1, 1, 1}, 0.35f));
-        driver->draw2DRectangle(core::rect<s32>(0, 0, static_cast<s32>(size.Width), static_cast<s32>(size.Height)),
-                                top, top, horizon, horizon);
+    Canvas canvasNow() const {
+        return {static_cast<float>(display->width()), static_cast<float>(display->height())};
     }
 
     void fillRect(const Rect& r, Color c) {
-        if (c.a <= 0) return;
-        driver->draw2DRectangle(toColor(c), toRect(r));
+        if (c.a > 0) gl->rect(r, c);
     }
 
     void outline(const Rect& r, Color c, float width) {
@@ -370,14 +389,10 @@ struct Window::Impl {
     void drawImage(const Image& img, const Rect& r) { drawImage(img, r, img.color); }
     void drawImage(const Image& img, const Rect& r, Color tint) {
         Rect fill = r;
-        fill.w *= std::clamp(img.fillAmount, 0.0f, 1.0f);
-        if (video::ITexture* tex = textureFor(img.sprite)) {
-            const auto ts = tex->getOriginalSize();
-            const video::SColor c = toColor(tint);
-            const video::SColor cs[4] = {c, c, c, c};
-            const s32 srcW = static_cast<s32>(static_cast<float>(ts.Width) * std::clamp(img.fillAmount, 0.0f, 1.0f));
-            driver->draw2DImage(tex, toRect(fill), core::rect<s32>(0, 0, srcW, static_cast<s32>(ts.Height)), nullptr,
-                                cs, true);
+        const float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
+        fill.w *= amount;
+        if (const Texture& tex = textureFor(img.sprite); tex.id) {
+            gl->image(tex.id, fill, 0, 0, amount, 1, tint);
         } else {
             fillRect(fill, tint);
         }
@@ -398,7 +413,7 @@ struct Window::Impl {
                 } else if (hover) {
                     base = mix(base, Color{1, 1, 1, base.a}, 0.22f);
                 }
-                if (b.image && textureFor(b.image->sprite)) {
+                if (b.image && textureFor(b.image->sprite).id) {
                     drawImage(*b.image, b.rect, base);
                 } else {
                     fillRect(b.rect, base);
@@ -505,75 +520,102 @@ Window::~Window() = default;
 std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
     auto impl = std::make_unique<Impl>();
     impl->options = options;
-    auto tryDriver = [&](bool software, bool withStencil) {
-        return openIrrDevice(software, options.width, options.height, options.fullscreen, options.vsync, withStencil,
-                             &impl->receiver);
-    };
-    using Driver = WindowOptions::Driver;
-    if (options.driver != Driver::Software) {
-        impl->device = tryDriver(false, true);
-        if (impl->device) impl->stencil = true;
-        if (!impl->device) impl->device = tryDriver(false, false);
-        if (!impl->device && options.driver == Driver::Auto)
-            Log::warning("Window: no OpenGL context, using the software renderer");
-    }
-    if (!impl->device && options.driver != Driver::OpenGL) {
-        impl->device = tryDriver(true, false);
-        impl->softwareDriver = impl->device != nullptr;
-    }
-    if (!impl->device) {
-        error = options.driver == Driver::OpenGL ? "cannot open an OpenGL window (is there a display?)"
-                                                 : "cannot open a window (is there a display?)";
-        return nullptr;
-    }
-    impl->driver = impl->device->getVideoDriver();
-    impl->graph = std::make_unique<IrrScene>(*impl->device, impl->stencil);
-    impl->device->setWindowCaption(L"vanride");
-    impl->device->setResizable(!options.fullscreen);
-    impl->driver->setTextureCreationFlag(video::ETCF_ALWAYS_32_BIT, true);
+    SdlDisplay::Options d;
+    d.width = options.width;
+    d.height = options.height;
+    d.fullscreen = options.fullscreen;
+    d.vsync = options.vsync;
+    d.software = options.driver == WindowOptions::Driver::Software;
+    impl->display = SdlDisplay::open(d, error);
+    if (!impl->display) return nullptr;
+    impl->gl = GlRenderer::create(error);
+    if (!impl->gl) return nullptr;
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    impl->rendererName = name ? name : "?";
+    impl->softwareRaster = impl->rendererName.find("llvmpipe") != std::string::npos ||
+                           impl->rendererName.find("softpipe") != std::string::npos;
     std::string fontError;
-    impl->font = FontAtlas::open(*impl->driver, options.fontFile.string(), fontError);
+    impl->font = FontAtlas::open(*impl->gl, options.fontFile.string(), fontError);
     if (!impl->font) Log::error("Window: " + fontError + "; text is not drawn");
     std::string boldError;
-    impl->bold = FontAtlas::open(*impl->driver, options.boldFontFile.string(), boldError);
-    for (FontAtlas* f : {impl->font.get(), impl->bold.get()})
-        if (f) f->bakeColours(impl->softwareDriver);
-    impl->resetScene();
+    impl->bold = FontAtlas::open(*impl->gl, options.boldFontFile.string(), boldError);
     return std::unique_ptr<Window>(new Window(std::move(impl)));
 }
 
-bool Window::pump() {
-    if (!impl_->device->run()) {
-        impl_->receiver.events.push_back({InputEvent::Closed});
-        return false;
+bool Window::pump() { return impl_->display->poll(impl_->events); }
+
+std::vector<InputEvent> Window::takeEvents() { return std::exchange(impl_->events, {}); }
+
+double Window::seconds() const { return impl_->display->seconds(); }
+
+void Window::setTextInput(bool on) { impl_->display->setTextInput(on); }
+
+void Window::show(Component& component) {
+    Impl& w = *impl_;
+    if (auto* r = dynamic_cast<MeshRenderer*>(&component)) {
+        auto& n = w.meshes.make(r);
+        n.renderer = r;
+        n.visible = true;
+    } else if (auto* l = dynamic_cast<Light*>(&component)) {
+        auto& n = w.lights.make(l);
+        n.light = l;
+        n.visible = true;
+    } else if (auto* p = dynamic_cast<ParticleEmitter*>(&component)) {
+        auto& n = w.particles.make(p);
+        n.emitter = p;
+        n.visible = true;
     }
-    return true;
 }
 
-std::vector<InputEvent> Window::takeEvents() { return std::exchange(impl_->receiver.events, {}); }
-
-double Window::seconds() const { return static_cast<double>(impl_->device->getTimer()->getRealTime()) / 1000.0; }
-
-Canvas Window::canvas() const {
-    const auto s = impl_->driver->getScreenSize();
-    return {static_cast<float>(s.Width), static_cast<float>(s.Height)};
+void Window::hide(Component& component) {
+    Impl& w = *impl_;
+    if (auto* n = w.meshes.find(&component)) n->visible = false;
+    else if (auto* l = w.lights.find(&component)) l->visible = false;
+    else if (auto* p = w.particles.find(&component)) p->visible = false;
 }
 
-std::string Window::driverName() const { return impl_->softwareDriver ? "software" : "opengl"; }
-bool Window::software() const { return impl_->softwareDriver; }
+void Window::forget(const Component& component) {
+    Impl& w = *impl_;
+    w.meshes.drop(&component);
+    w.lights.drop(&component);
+    w.particles.drop(&component);
+}
+
+void Window::adopt(Scene& scene) {
+    auto walk = [&](auto& self, SceneObject& o) -> void {
+        if (!o.activeInHierarchy()) return;
+        for (const auto& c : o.components())
+            if (c->enabled()) show(*c);
+        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
+    };
+    for (SceneObject* root : scene.roots()) walk(walk, *root);
+}
+
+Canvas Window::canvas() const { return impl_->canvasNow(); }
+
+std::string Window::driverName() const { return "OpenGL ES 3 (" + impl_->rendererName + ")"; }
+bool Window::software() const { return impl_->softwareRaster; }
+int Window::samples() const { return impl_->display->samples(); }
 std::uint64_t Window::framesDrawn() const { return impl_->frames; }
-std::size_t Window::meshNodes() const { return impl_->meshes.size(); }
+std::size_t Window::meshNodes() const { return impl_->meshes.index.size(); }
+std::size_t Window::visibleMeshNodes() const {
+    std::size_t n = 0;
+    for (const auto& m : impl_->meshes.list) n += m.visible && m.renderer ? 1 : 0;
+    return n;
+}
+std::size_t Window::particlesDrawn() const { return impl_->particlesDrawn; }
 const std::vector<WidgetBox>& Window::widgets() const { return impl_->widgets; }
 
 void Window::draw(Scene* scene, std::uint64_t generation, const Extras& extras) {
     Impl& w = *impl_;
     const Canvas c = canvas();
-    w.driver->beginScene(true, true, toColor(w.sky));
+    if (generation != w.generation) {
+        w.generation = generation;
+        w.loadingSince.clear();
+    }
+    w.gl->begin(static_cast<int>(c.windowWidth), static_cast<int>(c.windowHeight), w.sky);
     if (scene) {
-        w.applyRenderSettings();
-        w.syncScene(*scene, generation);
-        w.drawSky();
-        w.graph->drawAll();
+        w.drawWorld(*scene, extras.now);
         w.widgets = layoutWidgets(scene->roots(), c);
     } else {
         w.widgets.clear();
@@ -582,59 +624,43 @@ void Window::draw(Scene* scene, std::uint64_t generation, const Extras& extras) 
     if (extras.driving)
         w.drawDriving(*extras.driving, VehicleSettings::global().steeringControlType, extras.speedKmh, c.scale());
     if (extras.ads) w.drawAds(*extras.ads, extras.now, c);
+    w.gl->flush();
     if (w.captureArmed) {
-        if (w.captured) w.captured->drop();
-        w.captured = w.softwareDriver ? w.driver->createScreenShot() : w.readBackBuffer();
+        w.capturedWidth = static_cast<int>(c.windowWidth);
+        w.capturedHeight = static_cast<int>(c.windowHeight);
+        w.gl->readPixels(w.capturedWidth, w.capturedHeight, w.captured);
         w.captureArmed = false;
     }
-    w.driver->endScene();
+    w.display->present();
     ++w.frames;
 }
 
 void Window::captureNextFrame() { impl_->captureArmed = true; }
 
-void Window::forget(const Component& component) {
-    Impl& w = *impl_;
-    if (auto* r = dynamic_cast<const MeshRenderer*>(&component)) {
-        if (auto it = w.meshes.find(r); it != w.meshes.end()) {
-            w.graph->remove(it->second.node);
-            w.meshes.erase(it);
-        }
-    } else if (auto* l = dynamic_cast<const Light*>(&component)) {
-        if (auto it = w.lights.find(l); it != w.lights.end()) {
-            w.graph->remove(it->second.node);
-            w.lights.erase(it);
-        }
-    } else if (auto* p = dynamic_cast<const ParticleEmitter*>(&component)) {
-        if (auto it = w.particles.find(p); it != w.particles.end()) {
-            w.graph->remove(it->second.node);
-            w.particles.erase(it);
-        }
-    }
-}
-
 std::uint32_t Window::capturedPixel(int x, int y) const {
-    const video::IImage* img = impl_->captured;
-    if (!img || x < 0 || y < 0) return 0;
-    const auto size = img->getDimension();
-    if (static_cast<u32>(x) >= size.Width || static_cast<u32>(y) >= size.Height) return 0;
-    return img->getPixel(static_cast<u32>(x), static_cast<u32>(y)).color;
+    const Impl& w = *impl_;
+    if (x < 0 || y < 0 || x >= w.capturedWidth || y >= w.capturedHeight) return 0;
+    return w.captured[static_cast<std::size_t>(y) * static_cast<std::size_t>(w.capturedWidth) + static_cast<std::size_t>(x)];
 }
 
 bool Window::screenshot(const std::filesystem::path& file, std::string& error) {
-    video::IImage* shot = impl_->captured;
-    if (shot)
-        shot->grab();
-    else
-        shot = impl_->driver->createScreenShot();
-    if (!shot) {
-        error = "the driver gave no picture of the frame";
+    const Impl& w = *impl_;
+    if (w.captured.empty()) {
+        error = "no frame was captured to save";
         return false;
     }
-    const bool ok = impl_->driver->writeImageToFile(shot, file.string().c_str());
-    shot->drop();
-    if (!ok) error = "cannot write " + file.string();
-    return ok;
+    RgbaImage image;
+    image.width = w.capturedWidth;
+    image.height = w.capturedHeight;
+    image.pixels.resize(w.captured.size() * 4);
+    for (std::size_t i = 0; i < w.captured.size(); ++i) {
+        const std::uint32_t p = w.captured[i];
+        image.pixels[i * 4] = static_cast<std::uint8_t>(p >> 16);
+        image.pixels[i * 4 + 1] = static_cast<std::uint8_t>(p >> 8);
+        image.pixels[i * 4 + 2] = static_cast<std::uint8_t>(p);
+        image.pixels[i * 4 + 3] = 255;
+    }
+    return writePng(file, image, error);
 }
 
 }  // namespace vanride

@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "render/InputEvent.h"
 #include "render/UiLayout.h"
 
 namespace vanride {
 
 class Component;
 class Scene;
+class SceneObject;
 class SimulatedAdService;
 class DrivingControls;
 class UiInput;
@@ -22,35 +24,29 @@ struct WindowOptions {
     int height = 720;
     bool fullscreen = false;
     bool vsync = true;
-    Driver driver = Driver::Auto;  // Auto: OpenGL, else the software renderer
+    Driver driver = Driver::Auto;  // Software: Mesa's software rasteriser even where there is a GPU
     std::filesystem::path contentDir = "content";
     std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::filesystem::path boldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 };
 
-// A player's input event of the window, in window pixels.
-struct InputEvent {
-    enum Kind { PointerMove, PointerDown, PointerUp, KeyDown, KeyUp, Closed } kind = PointerMove;
-    float x = 0, y = 0;
-    int key = 0;          // see Window's key codes
-    char32_t character = 0;
-    bool shift = false;
-};
-
-// The game's window on Irrlicht: a device with the OpenGL driver, falling
-// back to Irrlicht's software renderer when no GL context can be had. It
-// draws the loaded scene (meshes, sky, fog, lights and shadows, the active
-// camera, particles), the scene's widgets on the scaled canvas, the driving
-// buttons while the player drives, and the ad service's overlay.
+// The game's window: an OpenGL ES 3 renderer on an SDL window. It keeps a
+// node for each mesh, light and particle emitter that takes part in the
+// scene (made when its component is activated, hidden when it is
+// deactivated, dropped when it is destroyed) and draws them each frame
+// through the scene's chosen camera, with the sky, fog and sun of the
+// render settings; then the scene's widgets on the scaled canvas, the
+// driving buttons while the player drives, and the ad service's overlay.
 class Window {
 public:
-    // Key codes in InputEvent::key.
-    enum Key {
-        KeyOther = 0,
-        KeyUp, KeyDown, KeyLeft, KeyRight, KeySpace, KeyEscape, KeyTab, KeyEnter, KeyBackspace,
-        KeyLetter = 0x100,  // + 'A' .. 'Z'
-    };
+    // The key codes of input events, kept here for the front end's tables.
+    static constexpr int KeyUp = KeyCode::Up, KeyDown = KeyCode::Down, KeyLeft = KeyCode::Left,
+                         KeyRight = KeyCode::Right, KeySpace = KeyCode::Space,
+                         KeyEscape = KeyCode::Escape, KeyTab = KeyCode::Tab,
+                         KeyEnter = KeyCode::Enter, KeyBackspace = KeyCode::Backspace,
+                         KeyLetter = KeyCode::Letter;
 
+    // Null, and a one-line `error`, when no window can be had.
     static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
     ~Window();
     Window(const Window&) = delete;
@@ -59,32 +55,42 @@ public:
     // Handles the window system's messages; false once the window is closed.
     bool pump();
     std::vector<InputEvent> takeEvents();
-    double seconds() const;  // the device's real-time clock
+    double seconds() const;  // a steady real-time clock
+    // Whether typed text is wanted (on phones: the keyboard is up).
+    void setTextInput(bool on);
+
+    // The scene's components as they take part: see the class comment.
+    void show(Component& component);
+    void hide(Component& component);
+    void forget(const Component& component);
+    // Shows every component that takes part in `scene` now: for a window
+    // that joins a scene already running.
+    void adopt(Scene& scene);
 
     // Draws one frame of `scene` (null: an empty frame).
     struct Extras {
         const SimulatedAdService* ads = nullptr;
-        double now = 0;  // game time, for the adverts' countdowns
+        double now = 0;  // game time, for the adverts' countdowns and the particles
         const DrivingControls* driving = nullptr;  // drawn when not null
         const UiInput* ui = nullptr;
         float speedKmh = 0;
     };
     void draw(Scene* scene, std::uint64_t sceneGeneration, const Extras& extras);
-    // Keeps a picture of the next drawn frame, taken before it is shown
-    // (OpenGL leaves the shown buffer unreadable afterwards).
+    // Keeps a picture of the next drawn frame, taken before it is shown.
     void captureNextFrame();
-    // Drops what the window keeps for a component that is gone.
-    void forget(const Component& component);
-    // Saves the captured frame (else the last shown one) as PNG.
+    // Saves the captured frame as PNG.
     bool screenshot(const std::filesystem::path& file, std::string& error);
     // The captured frame's pixel at (x, y) as 0xAARRGGBB; 0 without one.
     std::uint32_t capturedPixel(int x, int y) const;
 
     Canvas canvas() const;
     std::string driverName() const;
-    bool software() const;
+    bool software() const;  // drawn by a software rasteriser (llvmpipe)
+    int samples() const;    // multisampling of the frame
     std::uint64_t framesDrawn() const;
-    std::size_t meshNodes() const;  // scene nodes kept for meshes
+    std::size_t meshNodes() const;  // nodes kept for meshes
+    std::size_t visibleMeshNodes() const;
+    std::size_t particlesDrawn() const;  // in the last frame
 
     // The widgets of the last drawn frame, laid out on the canvas.
     const std::vector<WidgetBox>& widgets() const;

@@ -30,6 +30,8 @@ bool cameraShows(const SceneObject& o, const VehicleController* van) {
 WindowFrontEnd::WindowFrontEnd(Engine& engine, Window& window, SimulatedAdService* ads)
     : engine_(engine), window_(window), ads_(ads) {
     engine_.addBackend(*this);
+    // A scene already running was activated before the window joined.
+    if (Scene* scene = engine_.scene()) window_.adopt(*scene);
 }
 
 WindowFrontEnd::~WindowFrontEnd() { engine_.removeBackend(*this); }
@@ -50,6 +52,8 @@ void WindowFrontEnd::draw(Scene& scene) {
     window_.draw(&scene, engine_.scenes().generation(), extras);
 }
 
+void WindowFrontEnd::onComponentActivated(Component& component) { window_.show(component); }
+void WindowFrontEnd::onComponentDeactivated(Component& component) { window_.hide(component); }
 void WindowFrontEnd::onComponentDestroyed(Component& component) { window_.forget(component); }
 
 bool WindowFrontEnd::driving() const {
@@ -127,7 +131,10 @@ void WindowFrontEnd::handle(const InputEvent& e) {
             }
             break;
         }
-        case InputEvent::Closed: break;
+        case InputEvent::Text:
+            if (!advertUp && ui_.editing()) ui_.typed(e.character);
+            break;
+        default: break;
     }
 }
 
@@ -158,6 +165,7 @@ bool WindowFrontEnd::frame(double dt) {
     }
     controls_.setCanvas(window_.canvas());
     ui_.setWidgets(window_.widgets());
+    window_.setTextInput(ui_.editing());
     for (const InputEvent& e : window_.takeEvents()) handle(e);
     applyDriving(dt);
     if (scriptInput_ && !scriptInput_()) return false;

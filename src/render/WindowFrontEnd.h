@@ -18,9 +18,9 @@ class SimulatedAdService;
 
 // The game in a window: each frame it takes the player's input (widgets,
 // the ad overlay, driving keys and buttons, button keys) and runs one engine
-// frame. It is a backend of the engine: it draws the window at the frame's
-// draw point and drops a component's
-// scene node when the component is destroyed.
+// frame. It is a backend of the engine: the window's nodes follow the
+// components' activation, deactivation and destruction; it draws the
+// window at the frame's draw point.
 class WindowFrontEnd : public EngineBackend {
 public:
     // Joins `engine` as a backend until destroyed; `ads` may be null.
@@ -50,6 +50,8 @@ public:
     DrivingControls& controls() { return controls_; }
 
     void draw(Scene& scene) override;
+    void onComponentActivated(Component& component) override;
+    void onComponentDeactivated(Component& component) override;
     void onComponentDestroyed(Component& component) override;
 
 private:

@@ -117,7 +117,10 @@ TEST_F(AppRun, WithoutADisplayTheWindowSaysSoInOneLineAndTheStoreIsKept) {
     auto r = run("--seconds 1 --prefs '" + prefs + "'");
     if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
     EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_NE(r.output.find("vanride: cannot open a window (is there a display?)"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find("vanride: there is no display to open the window on: run with --headless, or under "
+                            "xvfb-run -a\n"),
+              std::string::npos)
+        << r.output;
     EXPECT_TRUE(std::filesystem::exists(prefs));
 }
 

@@ -1,5 +1,5 @@
 // The window front end on a virtual X display: real frames drawn by the
-// OpenGL driver (llvmpipe) or the software renderer, saved and looked at.
+// OpenGL ES 3 renderer (llvmpipe under Xvfb), saved and looked at.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,7 +29,7 @@
 #include "platform/VehicleRegistry.h"
 #include "render/DrivingControls.h"
 #include "render/AdOverlay.h"
-#include "render/IrrScene.h"
+#include "render/PngFile.h"
 #include "render/UiLayout.h"
 #include "render/Window.h"
 #include "render/WindowFrontEnd.h"
@@ -429,13 +429,15 @@ TEST(WindowScreens, TheWiperIsSeenSweepingTheWindscreen) {
     wiper->get<Animator>()->setTrigger("W1");
     w.run(0.55);
     const Picture across = w.capture("wiper-across");
-    // The blade crosses the middle of the windscreen, in the middle of the picture.
+    // The blade crosses the middle of the windscreen, in the middle of the
+    // picture: dark on the dark glass that faces away from the sun, a step
+    // of about 36 in the sum of the channels.
     const Rect windscreen{540, 260, 200, 140};
     int differ = 0;
     for (int y = static_cast<int>(windscreen.y); y < static_cast<int>(windscreen.y + windscreen.h); ++y)
         for (int x = static_cast<int>(windscreen.x); x < static_cast<int>(windscreen.x + windscreen.w); ++x) {
             const auto a = parked.at(x, y), b = across.at(x, y);
-            if (std::abs(red(a) - red(b)) + std::abs(green(a) - green(b)) + std::abs(blue(a) - blue(b)) > 40) ++differ;
+            if (std::abs(red(a) - red(b)) + std::abs(green(a) - green(b)) + std::abs(blue(a) - blue(b)) > 24) ++differ;
         }
     EXPECT_GT(differ, 150) << "pixels changed where the blade sweeps";
     EXPECT_LT(changed(parked, across), 0.05) << "and little else";

@@ -1,0 +1,781 @@
+#include "render/GlRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "render/Gl.h"
+#include "render/PngFile.h"
+
+namespace vanride {
+
+namespace {
+
+// Column-major 4x4 matrices, as GL reads them.
+struct M4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    float& at(int row, int col) { return m[col * 4 + row]; }
+    float at(int row, int col) const { return m[col * 4 + row]; }
+};
+
+M4 operator*(const M4& a, const M4& b) {
+    M4 r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            float s = 0;
+            for (int k = 0; k < 4; ++k) s += a.at(i, k) * b.at(k, j);
+            r.at(i, j) = s;
+        }
+    return r;
+}
+
+Vec3 unit(Vec3 v) {
+    const float l = v.length();
+    return l > 1e-9f ? v * (1 / l) : Vec3{0, 0, 1};
+}
+
+// The game's axes are left-handed (x right, y up, z ahead), as GL's clip
+// space is: a view keeps the camera's right, up and ahead as x, y and z.
+M4 lookAlong(Vec3 eye, Vec3 forward, Vec3 upHint) {
+    const Vec3 f = unit(forward);
+    Vec3 r = cross(upHint, f);
+    if (r.length() < 1e-6f) r = cross(Vec3{1, 0, 0}, f);
+    r = unit(r);
+    const Vec3 u = cross(f, r);
+    M4 v;
+    const Vec3 axes[3] = {r, u, f};
+    for (int row = 0; row < 3; ++row) {
+        v.at(row, 0) = axes[row].x;
+        v.at(row, 1) = axes[row].y;
+        v.at(row, 2) = axes[row].z;
+        v.at(row, 3) = -dot(axes[row], eye);
+    }
+    return v;
+}
+
+M4 perspective(float fovY, float aspect, float n, float f) {
+    M4 p;
+    const float t = 1.0f / std::tan(fovY / 2);
+    p.at(0, 0) = t / aspect;
+    p.at(1, 1) = t;
+    p.at(2, 2) = (f + n) / (f - n);
+    p.at(2, 3) = -2 * f * n / (f - n);
+    p.at(3, 2) = 1;
+    p.at(3, 3) = 0;
+    return p;
+}
+
+M4 ortho(float halfWidth, float n, float f) {
+    M4 p;
+    p.at(0, 0) = 1 / halfWidth;
+    p.at(1, 1) = 1 / halfWidth;
+    p.at(2, 2) = 2 / (f - n);
+    p.at(2, 3) = -(f + n) / (f - n);
+    return p;
+}
+
+const char* kMeshVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform vec4 uUv;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+void main() {
+    vec4 w = uModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = uNormalMat * aNormal;
+    vUv = aUv * uUv.xy + uUv.zw;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Lambert light from each directional light, the sun's shadow looked up in
+// its map with a normal offset (no acne on lit faces, no lift of the
+// shadow off its caster) and four bilinear compare taps (soft edges).
+const char* kMeshFs = R"(#version 300 es
+precision highp float;
+precision highp sampler2DShadow;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform float uEmission;
+uniform int uTextured;
+uniform sampler2D uTex;
+uniform vec3 uAmbient;
+uniform int uLights;
+uniform vec3 uLightDir[4];
+uniform vec3 uLightColor[4];
+uniform int uShadowLight;
+uniform sampler2DShadow uShadowMap;
+uniform mat4 uShadowMat;
+uniform float uShadowTexel;
+uniform float uNormalOffset;
+uniform vec3 uEye;
+uniform vec4 uFog;
+out vec4 oColor;
+float sunShadow(vec3 n, float nl) {
+    vec3 p = vWorld + n * uNormalOffset * (1.5 - nl);
+    vec4 s = uShadowMat * vec4(p, 1.0);
+    vec3 c = s.xyz / s.w;
+    vec2 edge = min(c.xy, 1.0 - c.xy);
+    if (edge.x <= 0.0 || edge.y <= 0.0 || c.z >= 1.0) return 1.0;
+    float ref = c.z - 0.0004;
+    float sum = texture(uShadowMap, vec3(c.xy + vec2(-0.5, -0.5) * uShadowTexel, ref))
+              + texture(uShadowMap, vec3(c.xy + vec2(0.5, -0.5) * uShadowTexel, ref))
+              + texture(uShadowMap, vec3(c.xy + vec2(-0.5, 0.5) * uShadowTexel, ref))
+              + texture(uShadowMap, vec3(c.xy + vec2(0.5, 0.5) * uShadowTexel, ref));
+    // Fades out towards the map's border, so its end is never seen as a line.
+    float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
+    return mix(1.0, sum * 0.25, fade);
+}
+void main() {
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    vec4 base = uColor;
+    if (uTextured == 1) base *= texture(uTex, vUv);
+    vec3 light = uAmbient;
+    for (int i = 0; i < uLights; ++i) {
+        float nl = max(dot(n, -uLightDir[i]), 0.0);
+        if (i == uShadowLight && nl > 0.0) nl *= sunShadow(n, nl);
+        light += uLightColor[i] * nl;
+    }
+    vec3 rgb = base.rgb * light + base.rgb * uEmission;
+    if (uFog.w > 0.0) rgb = mix(uFog.rgb, rgb, exp(-uFog.w * distance(vWorld, uEye)));
+    oColor = vec4(rgb, base.a);
+}
+)";
+
+const char* kDepthVs = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFs = R"(#version 300 es
+precision mediump float;
+out vec4 oColor;
+void main() { oColor = vec4(1.0); }
+)";
+
+const char* kParticleVs = R"(#version 300 es
+layout(location = 0) in vec2 aCorner;
+layout(location = 1) in vec4 aPosWidth;
+layout(location = 2) in vec2 aHeightStreak;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+uniform vec3 uRight;
+uniform vec3 uUp;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec3 up = aHeightStreak.y > 0.5 ? vec3(0.0, 1.0, 0.0) : uUp;
+    vec3 p = aPosWidth.xyz + uRight * (aCorner.x * aPosWidth.w * 0.5) + up * (aCorner.y * aHeightStreak.x * 0.5);
+    vUv = aCorner * 0.5 + 0.5;
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(p, 1.0);
+}
+)";
+
+const char* kParticleFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uSprite;
+out vec4 oColor;
+void main() { oColor = vec4(vColor.rgb, vColor.a * texture(uSprite, vUv).r); }
+)";
+
+const char* k2dVs = R"(#version 300 es
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+}
+)";
+
+const char* k2dFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform int uMode;
+uniform sampler2D uTex;
+out vec4 oColor;
+void main() {
+    if (uMode == 1) oColor = vColor * texture(uTex, vUv);
+    else if (uMode == 2) oColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+    else oColor = vColor;
+}
+)";
+
+GLuint compile(GLenum type, const char* source, std::string& error) {
+    GLuint s = glCreateShader(type);
+    glShaderSource(s, 1, &source, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("a shader does not compile: ") + log;
+        for (char& c : error)
+            if (c == '\n') c = ' ';
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint program(const char* vs, const char* fs, std::string& error) {
+    const GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    const GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("the shaders do not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+struct Vertex2d {
+    float x, y, u, v, r, g, b, a;
+};
+
+struct ParticleInstance {
+    float x, y, z, width, height, streak, r, g, b, a;
+};
+
+}  // namespace
+
+struct GlRenderer::Mesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    std::vector<MeshData::Slot> slots;
+};
+
+struct GlRenderer::Impl {
+    GLuint meshProgram = 0, depthProgram = 0, particleProgram = 0, program2d = 0;
+    struct {
+        GLint model, normalMat, viewProj, uv, color, emission, textured, tex, ambient, lights, lightDir, lightColor,
+            shadowLight, shadowMap, shadowMat, shadowTexel, normalOffset, eye, fog;
+    } mu{};
+    GLint depthModel = -1, depthViewProj = -1;
+    GLint particleViewProj = -1, particleRight = -1, particleUp = -1, particleSprite = -1;
+    GLint screen2d = -1, mode2d = -1, tex2d = -1;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    GLuint vao2d = 0, vbo2d = 0;
+    GLuint particleVao = 0, cornerVbo = 0, instanceVbo = 0, spriteTex = 0;
+    std::vector<std::unique_ptr<Mesh>> meshes;
+
+    int width = 1, height = 1;
+    Camera camera;
+    Environment env;
+    std::vector<Surface> surfaces;
+    std::vector<ParticleInstance> particles;
+    M4 view, proj, viewProj;
+
+    std::vector<Vertex2d> batch;
+    GLuint batchTexture = 0;
+    int batchMode = 0;
+
+    ~Impl() {
+        for (auto& m : meshes) {
+            glDeleteVertexArrays(1, &m->vao);
+            glDeleteBuffers(1, &m->vbo);
+            glDeleteBuffers(1, &m->ibo);
+        }
+        for (GLuint p : {meshProgram, depthProgram, particleProgram, program2d})
+            if (p) glDeleteProgram(p);
+        glDeleteFramebuffers(1, &shadowFbo);
+        for (GLuint t : {shadowTex, spriteTex}) glDeleteTextures(1, &t);
+        glDeleteVertexArrays(1, &vao2d);
+        glDeleteVertexArrays(1, &particleVao);
+        for (GLuint b : {vbo2d, cornerVbo, instanceVbo}) glDeleteBuffers(1, &b);
+    }
+
+    void drawSurface(const Surface& s, bool depthOnly) {
+        const MeshData::Slot& slot = s.mesh->slots[std::min<std::size_t>(s.slot, s.mesh->slots.size() - 1)];
+        if (slot.count == 0) return;
+        if (depthOnly) {
+            glUniformMatrix4fv(depthModel, 1, GL_FALSE, s.model);
+        } else {
+            glUniformMatrix4fv(mu.model, 1, GL_FALSE, s.model);
+            // The inverse transpose of rotation times scale: the rotation
+            // times the inverse scale.
+            float n[9];
+            for (int c = 0; c < 3; ++c) {
+                const float* col = &s.model[c * 4];
+                const float len2 = col[0] * col[0] + col[1] * col[1] + col[2] * col[2];
+                const float k = len2 > 1e-12f ? 1 / len2 : 0;
+                for (int r = 0; r < 3; ++r) n[c * 3 + r] = col[r] * k;
+            }
+            glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, n);
+            glUniform4f(mu.color, s.color.r, s.color.g, s.color.b, s.color.a);
+            glUniform1f(mu.emission, std::clamp(s.emission, 0.0f, 1.0f));
+            glUniform4f(mu.uv, s.uvTransform.x, s.uvTransform.y, s.uvTransform.z, s.uvTransform.w);
+            glUniform1i(mu.textured, s.texture ? 1 : 0);
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, s.texture);
+        }
+        glBindVertexArray(s.mesh->vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(slot.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(slot.first) * sizeof(std::uint32_t)));
+    }
+};
+
+GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+GlRenderer::~GlRenderer() = default;
+
+std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
+    auto impl = std::make_unique<Impl>();
+    Impl& g = *impl;
+    g.meshProgram = program(kMeshVs, kMeshFs, error);
+    if (g.meshProgram) g.depthProgram = program(kDepthVs, kDepthFs, error);
+    if (g.depthProgram) g.particleProgram = program(kParticleVs, kParticleFs, error);
+    if (g.particleProgram) g.program2d = program(k2dVs, k2dFs, error);
+    if (!g.program2d) return nullptr;
+    const GLuint mp = g.meshProgram;
+    auto u = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
+    g.mu = {u(mp, "uModel"), u(mp, "uNormalMat"), u(mp, "uViewProj"), u(mp, "uUv"), u(mp, "uColor"),
+            u(mp, "uEmission"), u(mp, "uTextured"), u(mp, "uTex"), u(mp, "uAmbient"), u(mp, "uLights"),
+            u(mp, "uLightDir"), u(mp, "uLightColor"), u(mp, "uShadowLight"), u(mp, "uShadowMap"),
+            u(mp, "uShadowMat"), u(mp, "uShadowTexel"), u(mp, "uNormalOffset"), u(mp, "uEye"), u(mp, "uFog")};
+    g.depthModel = u(g.depthProgram, "uModel");
+    g.depthViewProj = u(g.depthProgram, "uViewProj");
+    g.particleViewProj = u(g.particleProgram, "uViewProj");
+    g.particleRight = u(g.particleProgram, "uRight");
+    g.particleUp = u(g.particleProgram, "uUp");
+    g.particleSprite = u(g.particleProgram, "uSprite");
+    g.screen2d = u(g.program2d, "uScreen");
+    g.mode2d = u(g.program2d, "uMode");
+    g.tex2d = u(g.program2d, "uTex");
+
+    // The sun's shadow map: depth compared in the lookup, filtered.
+    glGenTextures(1, &g.shadowTex);
+    glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &g.shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, g.shadowTex, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    const bool shadowOk = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!shadowOk) {
+        error = "the shadow map cannot be drawn to";
+        return nullptr;
+    }
+
+    glGenVertexArrays(1, &g.vao2d);
+    glGenBuffers(1, &g.vbo2d);
+    glBindVertexArray(g.vao2d);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo2d);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2d), reinterpret_cast<void*>(offsetof(Vertex2d, x)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex2d), reinterpret_cast<void*>(offsetof(Vertex2d, u)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex2d), reinterpret_cast<void*>(offsetof(Vertex2d, r)));
+
+    // Particles: one quad, drawn once per particle.
+    const float corners[12] = {-1, -1, 1, -1, 1, 1, -1, -1, 1, 1, -1, 1};
+    glGenVertexArrays(1, &g.particleVao);
+    glBindVertexArray(g.particleVao);
+    glGenBuffers(1, &g.cornerVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.cornerVbo);
+    glBufferData(GL_ARRAY_BUFFER, sizeof corners, corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+    glGenBuffers(1, &g.instanceVbo);
+    glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+    const auto stride = static_cast<GLsizei>(sizeof(ParticleInstance));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleInstance, x)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleInstance, height)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(ParticleInstance, r)));
+    for (GLuint a : {1u, 2u, 3u}) glVertexAttribDivisor(a, 1);
+    glBindVertexArray(0);
+
+    // A particle's sprite: full in the middle, fading smoothly to nothing
+    // at its edge, so that no particle shows as a square.
+    const int n = 64;
+    std::vector<std::uint8_t> sprite(static_cast<std::size_t>(n * n));
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x) {
+            const float dx = (static_cast<float>(x) + 0.5f) / n * 2 - 1, dy = (static_cast<float>(y) + 0.5f) / n * 2 - 1;
+            const float r = std::min(1.0f, std::sqrt(dx * dx + dy * dy));
+            const float a = 1 - r * r * (3 - 2 * r);
+            sprite[static_cast<std::size_t>(y * n + x)] = static_cast<std::uint8_t>(std::lround(a * 255));
+        }
+    glGenTextures(1, &g.spriteTex);
+    glBindTexture(GL_TEXTURE_2D, g.spriteTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, n, n, 0, GL_RED, GL_UNSIGNED_BYTE, sprite.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return std::unique_ptr<GlRenderer>(new GlRenderer(std::move(impl)));
+}
+
+const GlRenderer::Mesh* GlRenderer::upload(const MeshData& data) {
+    auto m = std::make_unique<Mesh>();
+    m->slots = data.slots;
+    glGenVertexArrays(1, &m->vao);
+    glBindVertexArray(m->vao);
+    glGenBuffers(1, &m->vbo);
+    glBindBuffer(GL_ARRAY_BUFFER, m->vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshData::Vertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshData::Vertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshData::Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshData::Vertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(MeshData::Vertex, uv)));
+    glGenBuffers(1, &m->ibo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    glBindVertexArray(0);
+    impl_->meshes.push_back(std::move(m));
+    return impl_->meshes.back().get();
+}
+
+std::uint32_t GlRenderer::slotCount(const Mesh* mesh) const {
+    return mesh ? static_cast<std::uint32_t>(mesh->slots.size()) : 0;
+}
+
+unsigned GlRenderer::texture(const RgbaImage& image) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image.pixels.data());
+    glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    return t;
+}
+
+unsigned GlRenderer::alphaTexture(int width, int height) {
+    GLuint t = 0;
+    glGenTextures(1, &t);
+    glBindTexture(GL_TEXTURE_2D, t);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    // Glyphs are drawn at the size they were rendered: nearest keeps them crisp.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return t;
+}
+
+void GlRenderer::updateAlphaTexture(unsigned texture, int width, int height, const std::uint8_t* pixels) {
+    if (impl_->batchTexture == texture) flush();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, pixels);
+}
+
+void GlRenderer::deleteTexture(unsigned texture) {
+    GLuint t = texture;
+    if (t) glDeleteTextures(1, &t);
+}
+
+void GlRenderer::begin(int width, int height, Color clear) {
+    Impl& g = *impl_;
+    g.width = std::max(1, width);
+    g.height = std::max(1, height);
+    g.surfaces.clear();
+    g.particles.clear();
+    g.batch.clear();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, g.width, g.height);
+    glDepthMask(GL_TRUE);
+    glClearColor(clear.r, clear.g, clear.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
+void GlRenderer::setCamera(const Camera& camera) { impl_->camera = camera; }
+void GlRenderer::setEnvironment(const Environment& environment) { impl_->env = environment; }
+void GlRenderer::add(const Surface& surface) {
+    if (surface.mesh && !surface.mesh->slots.empty()) impl_->surfaces.push_back(surface);
+}
+void GlRenderer::addParticle(const Particle& p) {
+    impl_->particles.push_back({p.position.x, p.position.y, p.position.z, p.width, p.height, p.streak ? 1.0f : 0.0f,
+                                p.color.r, p.color.g, p.color.b, p.color.a});
+}
+
+void GlRenderer::drawScene() {
+    Impl& g = *impl_;
+    flush();
+    const Camera& cam = g.camera;
+    const float aspect = static_cast<float>(g.width) / static_cast<float>(g.height);
+    const float nearClip = std::max(0.01f, cam.nearClip), farClip = std::max(nearClip + 1, cam.farClip);
+    g.view = lookAlong(cam.eye, cam.forward, cam.up);
+    g.proj = perspective(std::clamp(cam.fovRadians, 0.05f, 3.0f), aspect, nearClip, farClip);
+    g.viewProj = g.proj * g.view;
+
+    // The sun: the first light that casts shadows.
+    int shadowLight = -1;
+    const int lightCount = std::min<int>(kMaxLights, static_cast<int>(g.env.lights.size()));
+    for (int i = 0; i < lightCount && shadowLight < 0; ++i)
+        if (g.env.lights[static_cast<std::size_t>(i)].shadows) shadowLight = i;
+
+    M4 shadowMat;
+    float texelWorld = 0;
+    lastShadowCasters_ = 0;
+    if (shadowLight >= 0) {
+        // Fitted to the part of the view where shadows are seen: a sphere
+        // round the near slice of the frustum, so the map's size stays the
+        // same as the camera turns, with its centre snapped to whole texels
+        // so that shadow edges do not crawl as the camera moves.
+        const float reach = std::min(farClip, 50.0f);
+        const float t = std::tan(std::clamp(cam.fovRadians, 0.05f, 3.0f) / 2);
+        const Vec3 f = unit(cam.forward);
+        const float along = reach * 0.5f;
+        const float radius = std::sqrt(along * along + (reach * t * aspect) * (reach * t * aspect) + (reach * t) * (reach * t));
+        const Vec3 centre = cam.eye + f * along;
+        const Vec3 travel = unit(g.env.lights[static_cast<std::size_t>(shadowLight)].travel);
+        texelWorld = 2 * radius / kShadowSize;
+        const float back = radius + 150;  // casters between the sun and the view
+        M4 lightView = lookAlong(Vec3{}, travel, Vec3{0, 1, 0});
+        // Snap the centre in the light's own axes.
+        const float cx = lightView.at(0, 0) * centre.x + lightView.at(0, 1) * centre.y + lightView.at(0, 2) * centre.z;
+        const float cy = lightView.at(1, 0) * centre.x + lightView.at(1, 1) * centre.y + lightView.at(1, 2) * centre.z;
+        const float cz = lightView.at(2, 0) * centre.x + lightView.at(2, 1) * centre.y + lightView.at(2, 2) * centre.z;
+        lightView.at(0, 3) = -std::round(cx / texelWorld) * texelWorld;
+        lightView.at(1, 3) = -std::round(cy / texelWorld) * texelWorld;
+        lightView.at(2, 3) = -(cz - back);
+        const M4 lightViewProj = ortho(radius, 0, back + radius) * lightView;
+        M4 bias;
+        bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;
+        bias.at(0, 3) = bias.at(1, 3) = bias.at(2, 3) = 0.5f;
+        shadowMat = bias * lightViewProj;
+
+        glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
+        glViewport(0, 0, kShadowSize, kShadowSize);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glDisable(GL_CULL_FACE);  // thin and open shapes cast too
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 2.0f);
+        glUseProgram(g.depthProgram);
+        glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, lightViewProj.m);
+        for (const Surface& s : g.surfaces)
+            if (s.castsShadow && s.color.a >= 0.99f) {
+                g.drawSurface(s, true);
+                ++lastShadowCasters_;
+            }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, g.width, g.height);
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    glUseProgram(g.meshProgram);
+    glUniformMatrix4fv(g.mu.viewProj, 1, GL_FALSE, g.viewProj.m);
+    glUniform3f(g.mu.ambient, g.env.ambient.r, g.env.ambient.g, g.env.ambient.b);
+    float dirs[kMaxLights * 3] = {}, colours[kMaxLights * 3] = {};
+    for (int i = 0; i < lightCount; ++i) {
+        const auto& l = g.env.lights[static_cast<std::size_t>(i)];
+        const Vec3 d = unit(l.travel);
+        dirs[i * 3] = d.x, dirs[i * 3 + 1] = d.y, dirs[i * 3 + 2] = d.z;
+        colours[i * 3] = l.color.r, colours[i * 3 + 1] = l.color.g, colours[i * 3 + 2] = l.color.b;
+    }
+    glUniform1i(g.mu.lights, lightCount);
+    if (lightCount > 0) {
+        glUniform3fv(g.mu.lightDir, lightCount, dirs);
+        glUniform3fv(g.mu.lightColor, lightCount, colours);
+    }
+    glUniform1i(g.mu.shadowLight, shadowLight);
+    glUniformMatrix4fv(g.mu.shadowMat, 1, GL_FALSE, shadowMat.m);
+    glUniform1f(g.mu.shadowTexel, 1.0f / kShadowSize);
+    glUniform1f(g.mu.normalOffset, texelWorld * 1.5f);
+    glUniform3f(g.mu.eye, cam.eye.x, cam.eye.y, cam.eye.z);
+    const bool fog = g.env.fog && g.env.fogDensity > 0;
+    glUniform4f(g.mu.fog, g.env.fogColor.r, g.env.fogColor.g, g.env.fogColor.b, fog ? g.env.fogDensity : 0.0f);
+    glUniform1i(g.mu.tex, 0);
+    glUniform1i(g.mu.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, g.shadowTex);
+    glActiveTexture(GL_TEXTURE0);
+
+    // Opaque surfaces first, then the see-through ones from the farthest
+    // to the nearest, over them and without hiding each other.
+    glDisable(GL_BLEND);
+    glDepthMask(GL_TRUE);
+    std::vector<std::pair<float, const Surface*>> blended;
+    for (const Surface& s : g.surfaces) {
+        if (s.color.a < 0.99f) {
+            const Vec3 at{s.model[12], s.model[13], s.model[14]};
+            const Vec3 d = at - cam.eye;
+            blended.emplace_back(dot(d, d), &s);
+        } else {
+            g.drawSurface(s, false);
+        }
+    }
+    std::sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    for (const auto& [d, s] : blended) g.drawSurface(*s, false);
+    lastSurfaces_ = g.surfaces.size();
+
+    if (!g.particles.empty()) {
+        glDisable(GL_CULL_FACE);
+        glUseProgram(g.particleProgram);
+        glUniformMatrix4fv(g.particleViewProj, 1, GL_FALSE, g.viewProj.m);
+        glUniform3f(g.particleRight, g.view.at(0, 0), g.view.at(0, 1), g.view.at(0, 2));
+        glUniform3f(g.particleUp, g.view.at(1, 0), g.view.at(1, 1), g.view.at(1, 2));
+        glUniform1i(g.particleSprite, 0);
+        glBindTexture(GL_TEXTURE_2D, g.spriteTex);
+        glBindVertexArray(g.particleVao);
+        glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.particles.size() * sizeof(ParticleInstance)),
+                     g.particles.data(), GL_STREAM_DRAW);
+        glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(g.particles.size()));
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+}
+
+namespace {
+void pushQuad(std::vector<Vertex2d>& out, const Rect& r, float u0, float v0, float u1, float v1, Color c, Color c2) {
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.w, y1 = r.y + r.h;
+    out.push_back({x0, y0, u0, v0, c.r, c.g, c.b, c.a});
+    out.push_back({x1, y0, u1, v0, c.r, c.g, c.b, c.a});
+    out.push_back({x1, y1, u1, v1, c2.r, c2.g, c2.b, c2.a});
+    out.push_back({x0, y0, u0, v0, c.r, c.g, c.b, c.a});
+    out.push_back({x1, y1, u1, v1, c2.r, c2.g, c2.b, c2.a});
+    out.push_back({x0, y1, u0, v1, c2.r, c2.g, c2.b, c2.a});
+}
+}  // namespace
+
+void GlRenderer::rect(const Rect& r, Color c) { gradient(r, c, c); }
+
+void GlRenderer::gradient(const Rect& r, Color top, Color bottom) {
+    if (top.a <= 0 && bottom.a <= 0) return;
+    Impl& g = *impl_;
+    if (g.batchMode != 0 && !g.batch.empty()) flush();
+    g.batchMode = 0;
+    pushQuad(g.batch, r, 0, 0, 0, 0, top, bottom);
+}
+
+void GlRenderer::image(unsigned texture, const Rect& r, float u0, float v0, float u1, float v1, Color tint) {
+    Impl& g = *impl_;
+    if ((g.batchMode != 1 || g.batchTexture != texture) && !g.batch.empty()) flush();
+    g.batchMode = 1;
+    g.batchTexture = texture;
+    pushQuad(g.batch, r, u0, v0, u1, v1, tint, tint);
+}
+
+void GlRenderer::glyphs(unsigned texture, const Rect& r, float u0, float v0, float u1, float v1, Color tint) {
+    Impl& g = *impl_;
+    if ((g.batchMode != 2 || g.batchTexture != texture) && !g.batch.empty()) flush();
+    g.batchMode = 2;
+    g.batchTexture = texture;
+    pushQuad(g.batch, r, u0, v0, u1, v1, tint, tint);
+}
+
+void GlRenderer::flush() {
+    Impl& g = *impl_;
+    if (g.batch.empty()) return;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(g.program2d);
+    glUniform2f(g.screen2d, static_cast<float>(g.width), static_cast<float>(g.height));
+    glUniform1i(g.mode2d, g.batchMode);
+    glUniform1i(g.tex2d, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, g.batchMode ? g.batchTexture : 0);
+    glBindVertexArray(g.vao2d);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo2d);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.batch.size() * sizeof(Vertex2d)), g.batch.data(),
+                 GL_STREAM_DRAW);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.batch.size()));
+    glBindVertexArray(0);
+    g.batch.clear();
+}
+
+void GlRenderer::readPixels(int width, int height, std::vector<std::uint32_t>& out) {
+    flush();
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    out.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = &rgba[(static_cast<std::size_t>(height - 1 - y) * static_cast<std::size_t>(width) +
+                                           static_cast<std::size_t>(x)) * 4];
+            out[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                0xff000000u | static_cast<std::uint32_t>(p[0]) << 16 | static_cast<std::uint32_t>(p[1]) << 8 | p[2];
+        }
+}
+
+void placementMatrix(Vec3 position, Quat rotation, Vec3 size, float out[16]) {
+    const Vec3 axes[3] = {rotation.rotate({1, 0, 0}) * size.x, rotation.rotate({0, 1, 0}) * size.y,
+                          rotation.rotate({0, 0, 1}) * size.z};
+    for (int c = 0; c < 3; ++c) {
+        out[c * 4] = axes[c].x;
+        out[c * 4 + 1] = axes[c].y;
+        out[c * 4 + 2] = axes[c].z;
+        out[c * 4 + 3] = 0;
+    }
+    out[12] = position.x, out[13] = position.y, out[14] = position.z, out[15] = 1;
+}
+
+}  // namespace vanride

@@ -1,0 +1,245 @@
+#include "render/SdlDisplay.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string_view>
+
+#include "render/Gl.h"
+
+namespace vanride {
+
+namespace {
+
+int keyOf(SDL_Keycode k) {
+    switch (k) {
+        case SDLK_UP: return KeyCode::Up;
+        case SDLK_DOWN: return KeyCode::Down;
+        case SDLK_LEFT: return KeyCode::Left;
+        case SDLK_RIGHT: return KeyCode::Right;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_ESCAPE: return KeyCode::Escape;
+        case SDLK_AC_BACK: return KeyCode::Escape;  // a phone's back button
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return KeyCode::Enter;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        default:
+            if (k >= SDLK_a && k <= SDLK_z) return KeyCode::Letter + 'A' + (k - SDLK_a);
+            return KeyCode::Other;
+    }
+}
+
+int padButtonOf(Uint8 b) {
+    switch (b) {
+        case SDL_CONTROLLER_BUTTON_A: return InputEvent::PadA;
+        case SDL_CONTROLLER_BUTTON_B: return InputEvent::PadB;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: return InputEvent::PadUp;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: return InputEvent::PadDown;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: return InputEvent::PadLeft;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: return InputEvent::PadRight;
+        case SDL_CONTROLLER_BUTTON_START: return InputEvent::PadStart;
+        default: return -1;
+    }
+}
+
+int padAxisOf(Uint8 a) {
+    switch (a) {
+        case SDL_CONTROLLER_AXIS_LEFTX: return InputEvent::StickX;
+        case SDL_CONTROLLER_AXIS_LEFTY: return InputEvent::StickY;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT: return InputEvent::TriggerLeft;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT: return InputEvent::TriggerRight;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string& error) {
+    // The game's own signal handlers stay; ES 3 comes through EGL on X11.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // Touches are handled as touches (several at once), not as a mouse.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, "vanride");
+    if (options.software) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    const char* noDisplay = "there is no display to open the window on: run with --headless, or under xvfb-run -a";
+#if defined(__linux__) && !defined(__ANDROID__)
+    // Without an X or Wayland display SDL would fall back to drawing off
+    // screen, where nobody sees the game.
+    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        error = noDisplay;
+        return nullptr;
+    }
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = noDisplay;
+        return nullptr;
+    }
+    if (const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        (driver == "offscreen" || driver == "dummy") && !std::getenv("SDL_VIDEODRIVER")) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error = noDisplay;
+        return nullptr;
+    }
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);  // no pads is fine
+    std::unique_ptr<SdlDisplay> d(new SdlDisplay);
+    const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                         (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Multisampled where the context has it; else without.
+    for (int samples : {4, 0}) {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
+        d->window_ = SDL_CreateWindow("vanride", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      std::max(64, options.width), std::max(64, options.height), flags);
+        if (!d->window_) continue;
+        d->context_ = SDL_GL_CreateContext(d->window_);
+        if (d->context_) break;
+        SDL_DestroyWindow(d->window_);
+        d->window_ = nullptr;
+    }
+    if (!d->window_) {
+        error = std::string("cannot open a window with an OpenGL ES 3 context (") + SDL_GetError() +
+                "): run with --headless, or under xvfb-run -a";
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(d->window_, d->context_);
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+    GLint samples = 0;
+    glGetIntegerv(GL_SAMPLES, &samples);
+    d->samples_ = samples;
+    SDL_StopTextInput();
+    return d;
+}
+
+SdlDisplay::~SdlDisplay() {
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
+}
+
+bool SdlDisplay::poll(std::vector<InputEvent>& out) {
+    int ww = 1, wh = 1;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    // Mouse places come in window points; the frame is drawn in pixels.
+    const float sx = static_cast<float>(width()) / static_cast<float>(std::max(1, ww));
+    const float sy = static_cast<float>(height()) / static_cast<float>(std::max(1, wh));
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        InputEvent ev;
+        switch (e.type) {
+            case SDL_QUIT:
+                closed_ = true;
+                ev.kind = InputEvent::Closed;
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) continue;
+                ev.kind = InputEvent::PointerMove;
+                ev.x = static_cast<float>(e.motion.x) * sx;
+                ev.y = static_cast<float>(e.motion.y) * sy;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) continue;
+                ev.kind = e.type == SDL_MOUSEBUTTONDOWN ? InputEvent::PointerDown : InputEvent::PointerUp;
+                ev.x = static_cast<float>(e.button.x) * sx;
+                ev.y = static_cast<float>(e.button.y) * sy;
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                if (e.key.repeat) continue;
+                ev.kind = e.type == SDL_KEYDOWN ? InputEvent::KeyDown : InputEvent::KeyUp;
+                ev.key = keyOf(e.key.keysym.sym);
+                ev.shift = (e.key.keysym.mod & KMOD_SHIFT) != 0;
+                break;
+            case SDL_TEXTINPUT: {
+                // One event per code point of the typed UTF-8.
+                const std::string_view text(e.text.text);
+                for (std::size_t i = 0; i < text.size();) {
+                    const auto c = static_cast<unsigned char>(text[i]);
+                    const int n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 1;
+                    char32_t cp = n == 1 ? c : c & (0x7f >> n);
+                    for (int k = 1; k < n && i + static_cast<std::size_t>(k) < text.size(); ++k)
+                        cp = (cp << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3f);
+                    i += static_cast<std::size_t>(n);
+                    InputEvent t;
+                    t.kind = InputEvent::Text;
+                    t.character = cp;
+                    out.push_back(t);
+                }
+                continue;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                ev.kind = e.type == SDL_FINGERDOWN   ? InputEvent::TouchDown
+                          : e.type == SDL_FINGERUP   ? InputEvent::TouchUp
+                                                     : InputEvent::TouchMove;
+                ev.x = e.tfinger.x * static_cast<float>(width());
+                ev.y = e.tfinger.y * static_cast<float>(height());
+                ev.id = static_cast<long long>(e.tfinger.fingerId);
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                SDL_GameControllerOpen(e.cdevice.which);
+                continue;
+            case SDL_CONTROLLERAXISMOTION: {
+                const int axis = padAxisOf(e.caxis.axis);
+                if (axis < 0) continue;
+                ev.kind = InputEvent::PadAxis;
+                ev.key = axis;
+                ev.value = std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, -1.0f, 1.0f);
+                break;
+            }
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP: {
+                const int button = padButtonOf(e.cbutton.button);
+                if (button < 0) continue;
+                ev.kind = e.type == SDL_CONTROLLERBUTTONDOWN ? InputEvent::PadButtonDown : InputEvent::PadButtonUp;
+                ev.key = button;
+                break;
+            }
+            case SDL_APP_WILLENTERBACKGROUND: ev.kind = InputEvent::Suspend; break;
+            case SDL_APP_DIDENTERFOREGROUND: ev.kind = InputEvent::Resume; break;
+            default: continue;
+        }
+        out.push_back(ev);
+    }
+    return !closed_;
+}
+
+void SdlDisplay::present() { SDL_GL_SwapWindow(window_); }
+
+int SdlDisplay::width() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return w;
+}
+
+int SdlDisplay::height() const {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    return h;
+}
+
+double SdlDisplay::seconds() const {
+    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+void SdlDisplay::setTextInput(bool on) {
+    if (on == textInput_) return;
+    textInput_ = on;
+    if (on) SDL_StartTextInput();
+    else SDL_StopTextInput();
+}
+
+}  // namespace vanride
