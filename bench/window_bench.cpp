@@ -1,6 +1,7 @@
-// The window's costs, on a virtual display (run it under xvfb-run; see the
-// README): from opening the window to the first drawn menu frame, frames a
-// second at 1280 x 720 while driving a level, and the process's peak memory.
+// The window's costs, on a virtual display (run it under xvfb-run with a
+// screen of at least 2400x1080; see the README): from opening the window to
+// the first drawn menu frame, frames a second while driving a level at
+// 1280x720 and 2400x1080, and the process's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -14,6 +15,7 @@
 #include "engine/store/MemoryPrefsStore.h"
 #include "menu/MainMenu.h"
 #include "platform/Log.h"
+#include "physics/BulletPhysics.h"
 #include "platform/PrefsStore.h"
 #include "render/Window.h"
 #include "render/WindowFrontEnd.h"
@@ -27,11 +29,12 @@ double peakMiB() {
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
 }
 
-WindowOptions options(bool software) {
+WindowOptions options(const benchmark::State& state) {
     WindowOptions o;
     o.vsync = false;
     o.contentDir = VANRIDE_CONTENT_DIR;
-    o.driver = software ? WindowOptions::Driver::Software : WindowOptions::Driver::OpenGL;
+    o.width = static_cast<int>(state.range(0));
+    o.height = static_cast<int>(state.range(1));
     return o;
 }
 
@@ -45,7 +48,7 @@ void BM_WindowStartToFirstMenuFrame(benchmark::State& state) {
         addGameClasses(classes);
         Engine engine;
         std::string error;
-        auto window = Window::open(options(state.range(0) == 1), error);
+        auto window = Window::open(options(state), error);
         if (!window) {
             state.SkipWithError(error.c_str());
             break;
@@ -59,9 +62,9 @@ void BM_WindowStartToFirstMenuFrame(benchmark::State& state) {
     PrefsStore::setInstance(nullptr);
     state.counters["peak_MiB"] = peakMiB();
 }
-BENCHMARK(BM_WindowStartToFirstMenuFrame)->Arg(1)->Arg(0)->ArgName("software")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WindowStartToFirstMenuFrame)->Args({1280, 720})->ArgNames({"w", "h"})->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// One frame of a level while the van drives, at 1280 x 720.
+// One frame of a level while the van drives.
 void BM_DrivingFrame(benchmark::State& state) {
     Log::setConsole(false);
     MemoryPrefsStore prefs;
@@ -71,12 +74,13 @@ void BM_DrivingFrame(benchmark::State& state) {
         addGameClasses(classes);
         Engine engine;
         std::string error;
-        auto window = Window::open(options(state.range(0) == 1), error);
+        auto window = Window::open(options(state), error);
         if (!window) {
             state.SkipWithError(error.c_str());
             PrefsStore::setInstance(nullptr);
             return;
         }
+        BulletPhysics physics(engine);  // the van drives as in the game
         WindowFrontEnd front(engine, *window, nullptr);
         front.setDemoDrive(true);
         addContentScenes(VANRIDE_CONTENT_DIR, classes, engine.scenes());
@@ -85,12 +89,20 @@ void BM_DrivingFrame(benchmark::State& state) {
         while (engine.time() < 7.5) front.frame(1.0 / 30);
         for (auto _ : state) front.frame(1.0 / 60);
         state.SetItemsProcessed(state.iterations());
+        state.counters["surfaces"] = static_cast<double>(window->visibleMeshNodes());
+        state.counters["msaa"] = window->samples();
         MainMenu::levelNo = 0;
     }
     PrefsStore::setInstance(nullptr);
     state.counters["peak_MiB"] = peakMiB();
 }
-BENCHMARK(BM_DrivingFrame)->Arg(1)->Arg(0)->ArgName("software")->Unit(benchmark::kMillisecond)->MinTime(3)->UseRealTime();
+BENCHMARK(BM_DrivingFrame)
+    ->Args({1280, 720})
+    ->Args({2400, 1080})
+    ->ArgNames({"w", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace vanride
