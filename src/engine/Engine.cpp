@@ -45,15 +45,10 @@ void Engine::frame(double gameSeconds, double realSeconds) {
         triggers.beginStep();
         // Walkers first, so the physics and trigger steps see where they got to.
         scene->movers().fixedStep(options_.fixedStepSeconds);
-        bool reported = physicsReportsOverlaps_;
-        for (EngineBackend* b : backends_.list()) {
-            b->fixedStep(*scene, options_.fixedStepSeconds);
-            reported = reported || b->reportsOverlaps();
-        }
+        for (EngineBackend* b : backends_.list()) b->fixedStep(*scene, options_.fixedStepSeconds);
         for (auto& step : fixedSteps_) step(*scene, options_.fixedStepSeconds);
-        // Until a physics backend reports the overlaps of its shapes, the
-        // headless box test stands in for it.
-        if (!reported) triggers.collectBoxOverlaps();
+        // The box test fills in the pairs no physics backend claimed.
+        if (!physicsReportsOverlaps_) triggers.collectBoxOverlaps();
         triggers.deliver();
     }
     if (scene) {

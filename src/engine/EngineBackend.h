@@ -37,9 +37,10 @@ class Scene;
 //   fixedStep               each fixed step (50 Hz), before the trigger step:
 //                           read the plain state (drag, throttle, kinematic
 //                           flags), step, write transforms back to the
-//                           objects. A backend whose reportsOverlaps() is true
-//                           fills scene.triggers().overlaps() here and the
-//                           headless box test stays off.
+//                           objects. A backend with real shapes claims the
+//                           movers and volumes it tests and fills
+//                           scene.triggers().overlaps() with their pairs here;
+//                           the box test fills in the rest.
 //   afterFixedSteps         once a frame, after its fixed steps (there may be
 //                           none) and before onStart: `fraction` (0 to 1) is
 //                           how far the frame has run into the next step, so
@@ -66,7 +67,6 @@ public:
     virtual void onSceneUnloaded(Scene& /*scene*/) {}
 
     virtual void fixedStep(Scene& /*scene*/, double /*stepSeconds*/) {}
-    virtual bool reportsOverlaps() const { return false; }
     virtual void afterFixedSteps(Scene& /*scene*/, double /*fraction*/) {}
     virtual void draw(Scene& /*scene*/) {}
 };

@@ -269,7 +269,6 @@ struct BulletPhysics::World {
     std::unordered_map<const Component*, Volume*> volumeOf;
     std::unordered_map<const SceneObject*, Van*> vanAt;
     std::unordered_map<const btCollisionObject*, Van*> vanOfBody;
-    std::vector<Vec3> moverAt;  // each mover's place this step, by its index
     // The solid scenery as one static body: Bullet visits every object of
     // its world several times a sub-step, and a level holds hundreds of
     // pieces. Rebuilt before the next step when a piece comes or goes.
@@ -557,37 +556,24 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
         van->state->velocity = fromBt(van->body->getLinearVelocity());
     }
 
-    // The step's overlaps: vans by their chassis against the ghosts, every
-    // other mover (a walking passenger) by its position, as headless.
+    // The step's overlaps that physics knows: each van by its chassis
+    // against each ghost. The engine's box test does every other pair (a
+    // walking passenger) after the step.
     TriggerStep& triggers = scene.triggers();
-    // Each mover's and each volume's place once a step, not once a pair.
-    const auto& movers = triggers.movers();
-    w.moverAt.resize(movers.size());
-    for (std::size_t m = 0; m < movers.size(); ++m)
-        if (movers[m]->activeInHierarchy()) w.moverAt[m] = movers[m]->position();
-    for (TriggerVolume* volume : triggers.volumes()) {
-        if (!volume->enabled() || !volume->object().activeInHierarchy()) continue;
-        auto found = w.volumeOf.find(volume);
-        Volume* ghostVolume = found == w.volumeOf.end() ? nullptr : found->second;
-        const Vec3 at = volume->object().position();
-        const Quat turn = volume->object().rotation();
-        for (std::size_t m = 0; m < movers.size(); ++m) {
-            SceneObject* mover = movers[m];
-            if (!mover->activeInHierarchy() || mover == &volume->object()) continue;
-            auto van = w.vanAt.find(mover);
-            bool inside = false;
-            if (van != w.vanAt.end() && ghostVolume) {
-                btPairCachingGhostObject& ghost = *ghostVolume->ghost;
-                for (int i = 0; i < ghost.getNumOverlappingObjects() && !inside; ++i) {
-                    if (ghost.getOverlappingObject(i) != van->second->body.get()) continue;
-                    Touching touching;
-                    w.world.contactPairTest(&ghost, van->second->body.get(), touching);
-                    inside = touching.touching;
-                }
-            } else {
-                inside = TriggerStep::contains(*volume, at, turn, w.moverAt[m]);
-            }
-            if (inside) triggers.overlaps().push_back({volume, mover});
+    for (const auto& van : w.vans) triggers.claim(van->controller->object());
+    for (const auto& v : w.volumes) {
+        TriggerVolume& volume = *v->volume;
+        triggers.claim(volume);
+        if (!volume.enabled() || !volume.object().activeInHierarchy()) continue;
+        btPairCachingGhostObject& ghost = *v->ghost;
+        for (int i = 0; i < ghost.getNumOverlappingObjects(); ++i) {
+            auto van = w.vanOfBody.find(ghost.getOverlappingObject(i));
+            if (van == w.vanOfBody.end()) continue;
+            SceneObject& mover = van->second->controller->object();
+            if (!mover.activeInHierarchy() || &mover == &volume.object()) continue;
+            Touching touching;
+            w.world.contactPairTest(&ghost, van->second->body.get(), touching);
+            if (touching.touching) triggers.overlaps().push_back({&volume, &mover});
         }
     }
 }

@@ -48,7 +48,6 @@ public:
     void onComponentDestroyed(Component& component) override;
     void onSceneUnloaded(Scene& scene) override;
     void fixedStep(Scene& scene, double stepSeconds) override;
-    bool reportsOverlaps() const override { return true; }
     void afterFixedSteps(Scene& scene, double fraction) override;
 
     // The van's speed along its heading in km/h (negative when reversing),

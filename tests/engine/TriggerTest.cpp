@@ -227,6 +227,27 @@ TEST_F(Triggers, APhysicsBackendFillsTheSameBufferInsteadOfTheBoxTest) {
     EXPECT_EQ(heard, (std::vector<std::string>{"zone enter van", "van enter zone", "zone stay van", "van stay zone"}));
 }
 
+// Physics reports the pairs of the movers and volumes it claims; the box
+// test fills in every other pair (a walker has no shape of its own).
+TEST_F(Triggers, ClaimedPairsArePhysicsAloneAndTheBoxTestFillsInTheRest) {
+    SceneObject& car = van("van", {0, 0, 0});      // inside the box, yet physics says no
+    van("walker", {0, 0, 1});                      // inside the box, by the box test
+    SceneObject& box = zone("zone");
+    bool touching = false;
+    w.engine().addFixedStep([&](Scene& scene, double) {
+        scene.triggers().claim(car);
+        scene.triggers().claim(*box.get<TriggerVolume>());
+        if (touching) scene.triggers().overlaps().push_back({box.get<TriggerVolume>(), &car});
+    });
+    w.runFixedSteps(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"zone enter walker", "walker enter zone"}));
+    heard.clear();
+    touching = true;
+    w.runFixedSteps(1);
+    EXPECT_EQ(heard, (std::vector<std::string>{"zone enter van", "van enter zone", "zone stay walker",
+                                               "walker stay zone"}));
+}
+
 TEST_F(Triggers, ABehaviourAddedLaterHearsTheNextEvents) {
     SceneObject& car = van();
     SceneObject& box = zone("zone");

@@ -76,7 +76,26 @@ bool TriggerStep::usable(std::uint32_t v, std::uint32_t m) const {
            &volume.object() != &mover;
 }
 
+void TriggerStep::beginStep() {
+    overlaps_.clear();
+    claimedMovers_.assign(movers_.size(), 0);
+    claimedVolumes_.assign(volumes_.size(), 0);
+}
+
+void TriggerStep::claim(const SceneObject& mover) {
+    auto m = moverIndex_.find(&mover);
+    if (m != moverIndex_.end() && m->second < claimedMovers_.size()) claimedMovers_[m->second] = 1;
+}
+
+void TriggerStep::claim(const TriggerVolume& volume) {
+    auto v = volumeIndex_.find(&volume);
+    if (v != volumeIndex_.end() && v->second < claimedVolumes_.size()) claimedVolumes_[v->second] = 1;
+}
+
 void TriggerStep::collectBoxOverlaps() {
+    // Movers and volumes added since beginStep are nobody's claim.
+    claimedMovers_.resize(movers_.size(), 0);
+    claimedVolumes_.resize(volumes_.size(), 0);
     moverPositions_.resize(movers_.size());
     for (std::size_t m = 0; m < movers_.size(); ++m)
         if (movers_[m]->activeInHierarchy()) moverPositions_[m] = movers_[m]->position();
@@ -84,7 +103,7 @@ void TriggerStep::collectBoxOverlaps() {
         TriggerVolume& volume = *volumes_[v];
         if (!volume.enabled() || !volume.object().activeInHierarchy()) continue;
         for (std::uint32_t m = 0; m < movers_.size(); ++m) {
-            if (!usable(v, m)) continue;
+            if ((claimedVolumes_[v] && claimedMovers_[m]) || !usable(v, m)) continue;
             if (contains(volume, moverPositions_[m])) overlaps_.push_back({&volume, movers_[m]});
         }
     }

@@ -43,10 +43,11 @@ enum class TriggerEvent { Enter, Stay, Exit };
 // TriggerVolume components, boxes of `size` centred on their object and
 // turned with it.
 //
-// Who fills the step's overlap buffer: headless, collectBoxOverlaps() tests
-// each mover's position against each box. A physics backend with real shapes
-// fills overlaps() itself during its fixed step instead (the engine is told
-// so and skips the box test); the events are made the same way from either.
+// Who fills the step's overlap buffer: a physics backend with real shapes
+// reports the pairs it knows during its fixed step (it claims its movers and
+// volumes, and pushes the pairs that touch), and collectBoxOverlaps() fills
+// in every other pair once, by each mover's position against each box. The
+// events are made the same way from either.
 class TriggerStep {
 public:
     // Every component added to the scene, so volumes and movers are known
@@ -55,9 +56,13 @@ public:
 
     // The current step's buffer: cleared by beginStep(), filled by the
     // producer, read by deliver().
-    void beginStep() { overlaps_.clear(); }
+    void beginStep();
     std::vector<TriggerOverlap>& overlaps() { return overlaps_; }
-    // The headless producer: each mover's world position against each box.
+    // This step, the pairs of a claimed mover and a claimed volume are the
+    // physics backend's to report; the box test leaves them alone.
+    void claim(const SceneObject& mover);
+    void claim(const TriggerVolume& volume);
+    // Each unclaimed pair: the mover's world position against the box.
     void collectBoxOverlaps();
     // Makes this step's events and delivers them.
     void deliver();
@@ -100,6 +105,8 @@ private:
     std::vector<Event> enters_;
     std::vector<Event> stays_;
     std::vector<Vec3> moverPositions_;
+    std::vector<char> claimedMovers_;   // by index, this step
+    std::vector<char> claimedVolumes_;
     std::uint64_t steps_ = 0;
 };
 
