@@ -187,48 +187,195 @@ def part(name, mesh, size, material, position, rotation=None):
     return obj(name, mesh, size, material, position, rotation)
 
 
-def figure_parts(shirt):
-    return [
-        part("Legs", "cylinder", [0.42, 0.85, 0.3], "Figure.Trousers", [0, 0.43, 0]),
-        part("Body", "cylinder", [0.52, 0.7, 0.36], shirt, [0, 1.2, 0]),
-        part("Head", "sphere", [0.3, 0.32, 0.3], "Figure.Skin", [0, 1.73, 0]),
-    ]
+def group(name, position, children, rotation=None, components=None):
+    o = {"name": name, "position": [round(v, 3) for v in position]}
+    if rotation:
+        o["rotation"] = rotation
+    if components:
+        o["components"] = components
+    o["children"] = children
+    return o
 
 
-def seated_parts(shirt):
-    return [
-        part("Body", "cylinder", [0.5, 0.65, 0.34], shirt, [0, 0.55, 0]),
-        part("Lap", "box", [0.42, 0.18, 0.5], "Figure.Trousers", [0, 0.2, 0.2]),
-        part("Head", "sphere", [0.3, 0.32, 0.3], "Figure.Skin", [0, 1.05, 0]),
-    ]
+def swing(phase, degrees, stride):
+    """A limb that swings while the figure or animal it belongs to moves."""
+    return [{"type": "LimbSwing", "fields": {"phase": phase, "swing": degrees, "stride": stride}}]
 
 
-def quadruped(body, legs, size, head, tail=True):
-    """An animal on four legs facing +z: `size` (width, body height above
-    the ground, length)."""
-    w, h, l = size
-    parts = [part("Body", "box", [w, h * 0.55, l], body, [0, h, 0]),
-             part("Head", "box", [w * 0.7, h * 0.45, l * 0.3], head, [0, h * 1.25, l * 0.6])]
+# Who the figures are: skin, hair, shirt, trousers (or skirt), shoes and the
+# cut of the hair ("short", "long", "cap", "bald"), one look a file.
+LOOKS = {
+    "FigureRed": ("Figure.Skin", "Figure.HairDark", "Figure.ShirtRed", "Figure.Trousers", "short"),
+    "FigureBlue": ("Figure.SkinDark", "Figure.HairBlack", "Figure.ShirtBlue", "Figure.Skirt", "long"),
+    "FigureGreen": ("Figure.SkinLight", "Figure.HairBlond", "Figure.ShirtGreen", "Figure.Jeans", "cap"),
+    "FigureYellow": ("Figure.SkinTan", "Figure.HairGrey", "Figure.ShirtYellow", "Figure.Trousers", "bald"),
+    "FigurePurple": ("Figure.Skin", "Figure.HairRed", "Figure.ShirtPurple", "Figure.Jeans", "long"),
+    "FigureWhite": ("Figure.SkinDark", "Figure.HairBlack", "Figure.ShirtWhite", "Figure.Trousers", "short"),
+}
+
+
+def head_parts(skin, hair, cut, y, k=1.0):
+    """A head at height y: face with eyes, brows and mouth on its +z side,
+    ears, a nose and the hair's cut."""
+    out = [part("Neck", "cylinder", [0.1 * k, 0.1 * k, 0.1 * k], skin, [0, y - 0.16 * k, 0]),
+           part("Head", "sphere", [0.23 * k, 0.27 * k, 0.25 * k], skin, [0, y, 0]),
+           part("Nose", "sphere", [0.04 * k, 0.05 * k, 0.05 * k], skin, [0, y - 0.01 * k, 0.125 * k]),
+           part("Mouth", "box", [0.07 * k, 0.014 * k, 0.012 * k], "Figure.Mouth", [0, y - 0.065 * k, 0.112 * k])]
     for sx in (-1, 1):
-        for sz in (-1, 1):
-            parts.append(part("Leg", "cylinder", [w * 0.22, h, w * 0.22], legs, [sx * w * 0.32, h * 0.5, sz * l * 0.38]))
+        out += [part("Eye", "sphere", [0.035 * k, 0.035 * k, 0.02 * k], "Figure.Eye", [sx * 0.05 * k, y + 0.025 * k, 0.112 * k]),
+                part("Brow", "box", [0.055 * k, 0.012 * k, 0.012 * k], hair if cut != "bald" else "Figure.HairGrey", [sx * 0.05 * k, y + 0.06 * k, 0.115 * k]),
+                part("Ear", "sphere", [0.03 * k, 0.07 * k, 0.05 * k], skin, [sx * 0.115 * k, y, 0])]
+    if cut in ("short", "long"):
+        out.append(part("Hair", "sphere", [0.25 * k, 0.18 * k, 0.27 * k], hair, [0, y + 0.07 * k, -0.015 * k]))
+    if cut == "long":
+        out.append(part("HairBack", "box", [0.24 * k, 0.3 * k, 0.08 * k], hair, [0, y - 0.06 * k, -0.1 * k]))
+    if cut == "cap":
+        out += [part("Cap", "sphere", [0.25 * k, 0.16 * k, 0.27 * k], "Figure.Cap", [0, y + 0.08 * k, -0.01 * k]),
+                part("Peak", "box", [0.2 * k, 0.02 * k, 0.1 * k], "Figure.Cap", [0, y + 0.06 * k, 0.15 * k])]
+    if cut == "bald":
+        out.append(part("Fringe", "box", [0.25 * k, 0.08 * k, 0.12 * k], hair, [0, y - 0.01 * k, -0.09 * k]))
+    return out
+
+
+def figure_parts(look, k=1.0):
+    """A standing figure facing +z, feet on y = 0, 1.75 m tall (times k):
+    legs and arms hang from hip and shoulder joints and swing as it walks."""
+    skin, hair, shirt, legs, cut = LOOKS[look]
+    hip, shoulder = 0.88 * k, 1.42 * k
+    out = []
+    for sx, name, phase in ((-1, "LegL", 0), (1, "LegR", 180)):
+        kids = [part("Leg", "cylinder", [0.15 * k, 0.82 * k, 0.16 * k], legs if legs != "Figure.Skirt" else skin, [0, -0.42 * k, 0]),
+                part("Shoe", "box", [0.13 * k, 0.08 * k, 0.26 * k], "Figure.Shoe", [0, -0.84 * k, 0.05 * k])]
+        out.append(group(name, [sx * 0.1 * k, hip, 0], kids, components=swing(phase, 28, 1.5 * k)))
+    if legs == "Figure.Skirt":
+        out.append(part("Skirt", "cone", [0.5 * k, 0.5 * k, 0.42 * k], legs, [0, hip - 0.12 * k, 0]))
+    out.append(part("Hips", "box", [0.36 * k, 0.16 * k, 0.22 * k], legs, [0, hip + 0.02 * k, 0]))
+    out.append(part("Torso", "box", [0.42 * k, 0.54 * k, 0.24 * k], shirt, [0, 1.17 * k, 0]))
+    out.append(part("Shoulders", "cylinder", [0.46 * k, 0.1 * k, 0.24 * k], shirt, [0, shoulder - 0.02 * k, 0]))
+    for sx, name, phase in ((-1, "ArmL", 180), (1, "ArmR", 0)):
+        kids = [part("Sleeve", "cylinder", [0.11 * k, 0.32 * k, 0.11 * k], shirt, [0, -0.16 * k, 0]),
+                part("Forearm", "cylinder", [0.09 * k, 0.3 * k, 0.09 * k], skin, [0, -0.46 * k, 0.02 * k]),
+                part("Hand", "sphere", [0.09 * k, 0.11 * k, 0.07 * k], skin, [0, -0.65 * k, 0.02 * k])]
+        out.append(group(name, [sx * 0.27 * k, shoulder - 0.04 * k, 0], kids, components=swing(phase, 24, 1.5 * k)))
+    return out + head_parts(skin, hair, cut, 1.62 * k, k)
+
+
+def seated_parts(look):
+    """A figure sitting on a seat (its origin on the seat's cushion level
+    minus 0.2 m), facing +z, with its hands on its knees."""
+    skin, hair, shirt, legs, cut = LOOKS[look]
+    out = [part("Body", "box", [0.42, 0.54, 0.24], shirt, [0, 0.55, 0]),
+           part("Lap", "box", [0.36, 0.16, 0.46], legs if legs != "Figure.Skirt" else "Figure.Trousers", [0, 0.2, 0.18]),
+           part("Shins", "box", [0.34, 0.45, 0.14], legs if legs != "Figure.Skirt" else skin, [0, -0.05, 0.4])]
+    for sx in (-1, 1):
+        out += [part("Arm", "box", [0.1, 0.42, 0.12], shirt, [sx * 0.26, 0.55, 0.05], [-25, 0, 0]),
+                part("Hand", "sphere", [0.09, 0.09, 0.09], skin, [sx * 0.2, 0.3, 0.32])]
+    return out + head_parts(skin, hair, cut, 1.02)
+
+
+def animal_legs(names, material, width, height, xs, zs, phases, hoof=None):
+    out = []
+    for (name, x, z, phase) in zip(names, xs, zs, phases):
+        kids = [part("Leg", "cylinder", [width, height, width], material, [0, -height / 2, 0])]
+        if hoof:
+            kids.append(part("Hoof", "cylinder", [width * 1.1, 0.08, width * 1.1], hoof, [0, -height + 0.04, 0]))
+        out.append(group(name, [x, height, z], kids, components=swing(phase, 32, height * 2.2)))
+    return out
+
+
+def quadruped(body, legs, size, head, tail=True, hoof=None, neck=0.5):
+    """An animal on four legs facing +z: `size` (width, height of the back
+    above the ground, length). Its legs swing from the hips as it runs."""
+    w, h, l = size
+    leg_h = h * 0.62
+    parts = [part("Body", "box", [w, h * 0.42, l], body, [0, leg_h + h * 0.18, 0]),
+             part("Chest", "sphere", [w * 1.05, h * 0.46, l * 0.35], body, [0, leg_h + h * 0.2, l * 0.3]),
+             part("Rump", "sphere", [w * 1.02, h * 0.44, l * 0.32], body, [0, leg_h + h * 0.2, -l * 0.32]),
+             part("Neck", "box", [w * 0.42, h * 0.36, l * 0.3], body, [0, leg_h + h * (0.3 + neck * 0.2), l * 0.5], [-35 * neck, 0, 0]),
+             part("Head", "box", [w * 0.5, h * 0.3, l * 0.24], head, [0, leg_h + h * (0.35 + neck * 0.4), l * 0.64]),
+             part("Muzzle", "box", [w * 0.36, h * 0.2, l * 0.14], head, [0, leg_h + h * (0.28 + neck * 0.4), l * 0.78])]
+    for sx in (-1, 1):
+        parts.append(part("Ear", "box", [w * 0.14, h * 0.14, 0.04], head, [sx * w * 0.22, leg_h + h * (0.52 + neck * 0.4), l * 0.6], [0, 0, sx * 25]))
+    parts += animal_legs(["LegFL", "LegFR", "LegBL", "LegBR"], legs, w * 0.18, leg_h,
+                         [-w * 0.3, w * 0.3, -w * 0.3, w * 0.3], [l * 0.36, l * 0.36, -l * 0.36, -l * 0.36], [0, 180, 180, 0], hoof)
     if tail:
-        parts.append(part("Tail", "box", [0.08, 0.08, l * 0.35], body, [0, h * 1.05, -l * 0.62], [20, 0, 0]))
+        parts.append(part("Tail", "box", [0.07, 0.07, l * 0.4], body, [0, leg_h + h * 0.12, -l * 0.66], [35, 0, 0]))
     return parts
 
 
+def cow():
+    p = quadruped("Animal.Cow", "Animal.Cow", (0.85, 1.4, 2.2), "Animal.Cow", hoof="Animal.Hoof", neck=0.2)
+    for sx in (-1, 1):  # black patches on its flanks, horns, the udder
+        p += [part("Patch", "box", [0.02, 0.4, 0.6], "Animal.CowPatch", [sx * 0.435, 1.12, 0.25]),
+              part("Patch", "box", [0.02, 0.3, 0.4], "Animal.CowPatch", [sx * 0.435, 1.05, -0.55]),
+              part("Horn", "cone", [0.06, 0.22, 0.06], "Animal.Horn", [sx * 0.2, 1.42, 1.38], [0, 0, sx * -60])]
+    p.append(part("Udder", "sphere", [0.3, 0.18, 0.3], "Animal.Udder", [0, 0.82, -0.5]))
+    return p
+
+
+def goat():
+    p = quadruped("Animal.Goat", "Animal.Goat", (0.38, 0.8, 1.0), "Animal.Goat", hoof="Animal.Hoof", neck=0.9)
+    for sx in (-1, 1):
+        p.append(part("Horn", "cone", [0.05, 0.25, 0.05], "Animal.Horn", [sx * 0.06, 1.08, 0.55], [-50, 0, 0]))
+    p.append(part("Beard", "cone", [0.07, 0.14, 0.07], "Animal.GoatBeard", [0, 0.78, 0.78], [180, 0, 0]))
+    return p
+
+
+def big_cat(coat, mark, striped):
+    """A long, low cat with a small head and a long curved tail: spots for a
+    cheetah, stripes across for a tiger."""
+    p = quadruped(coat, coat, (0.4, 0.85, 1.5), coat, tail=False, neck=0.5)
+    p.append(part("Tail", "box", [0.06, 0.06, 0.85], coat, [0, 0.5, -1.1], [-25, 0, 0]))
+    p.append(part("TailTip", "box", [0.065, 0.065, 0.2], mark, [0, 0.72, -1.48], [-25, 0, 0]))
+    if striped:
+        for i in range(7):
+            z = -0.6 + i * 0.2
+            p.append(part("Stripe", "box", [0.42, 0.3, 0.04], mark, [0, 0.71, z]))
+    else:
+        rng = random.Random(7)
+        for i in range(14):
+            sx = -1 if i % 2 else 1
+            p.append(part("Spot", "sphere", [0.02, 0.07, 0.07], mark, [sx * 0.2, rng.uniform(0.6, 0.82), rng.uniform(-0.6, 0.55)]))
+    return p
+
+
+def wolf():
+    p = quadruped("Animal.Wolf", "Animal.Wolf", (0.36, 0.75, 1.15), "Animal.Wolf", tail=False, neck=0.6)
+    p.append(part("Tail", "box", [0.12, 0.12, 0.5], "Animal.WolfDark", [0, 0.55, -0.78], [40, 0, 0]))
+    for sx in (-1, 1):
+        p.append(part("EarTip", "cone", [0.07, 0.16, 0.05], "Animal.WolfDark", [sx * 0.08, 1.02, 0.7]))
+    return p
+
+
+def bird():
+    """A bird in flight, wings out, about 0.6 m across."""
+    return [part("Body", "sphere", [0.12, 0.12, 0.3], "Animal.Bird", [0, 0, 0]),
+            part("Head", "sphere", [0.1, 0.1, 0.1], "Animal.Bird", [0, 0.04, 0.17]),
+            part("Beak", "cone", [0.03, 0.07, 0.03], "Animal.Beak", [0, 0.04, 0.24], [90, 0, 0]),
+            part("WingL", "box", [0.3, 0.02, 0.14], "Animal.Bird", [-0.17, 0.03, 0], [0, 0, 15]),
+            part("WingR", "box", [0.3, 0.02, 0.14], "Animal.Bird", [0.17, 0.03, 0], [0, 0, -15]),
+            part("Tail", "box", [0.1, 0.02, 0.12], "Animal.Bird", [0, 0, -0.2])]
+
+
+def flock():
+    rng = random.Random(5)
+    return [group("Bird%d" % i, [rng.uniform(-4, 4), rng.uniform(5, 8), rng.uniform(-4, 4)],
+                  [{"include": "gameplay/Bird.json"}], rotation=[0, rng.randint(0, 359), 0]) for i in range(7)]
+
+
 SHARED = {
-    "FigureRed": figure_parts("Figure.ShirtRed"),
-    "FigureBlue": figure_parts("Figure.ShirtBlue"),
-    "FigureGreen": figure_parts("Figure.ShirtGreen"),
-    "SeatedRed": seated_parts("Figure.ShirtRed"),
-    "SeatedBlue": seated_parts("Figure.ShirtBlue"),
-    "Driver": seated_parts("Figure.ShirtDriver") + [part("Cap", "cylinder", [0.32, 0.08, 0.32], "Figure.ShirtDriver", [0, 1.2, 0])],
-    "Cow": quadruped("Animal.Cow", "Animal.CowLegs", (0.8, 0.8, 2.0), "Animal.CowLegs"),
-    "Wolf": quadruped("Animal.Wolf", "Animal.Wolf", (0.4, 0.5, 1.1), "Animal.Wolf"),
-    "Deer": quadruped("Animal.Deer", "Animal.DeerLegs", (0.45, 0.8, 1.3), "Animal.Deer")
-    + [part("Antler", "box", [0.6, 0.3, 0.05], "Animal.DeerLegs", [0, 1.35, 0.85])],
-    "Cheetah": quadruped("Animal.Cheetah", "Animal.Cheetah", (0.4, 0.6, 1.4), "Animal.Cheetah"),
+    **{name: figure_parts(name) for name in LOOKS},
+    "SeatedRed": seated_parts("FigureRed"),
+    "SeatedBlue": seated_parts("FigureBlue"),
+    "Cow": cow(),
+    "Goat": goat(),
+    "Wolf": wolf(),
+    "Deer": quadruped("Animal.Deer", "Animal.DeerLegs", (0.4, 1.1, 1.3), "Animal.Deer", hoof="Animal.Hoof", neck=1.0)
+    + [part("Antler", "box", [0.6, 0.3, 0.05], "Animal.DeerLegs", [0, 1.75, 0.85])],
+    "Cheetah": big_cat("Animal.Cheetah", "Animal.Spots", False),
+    "Tiger": big_cat("Animal.Tiger", "Animal.Spots", True),
+    "Bird": bird(),
+    "Birds": flock(),
     "Gorilla": [part("Body", "sphere", [1.0, 1.2, 0.8], "Animal.Gorilla", [0, 0.9, 0]),
                 part("Head", "sphere", [0.5, 0.5, 0.5], "Animal.Gorilla", [0, 1.65, 0.1]),
                 part("ArmL", "cylinder", [0.25, 1.0, 0.25], "Animal.Gorilla", [-0.55, 0.6, 0.2]),
@@ -244,6 +391,9 @@ SHARED = {
              part("Frame", "box", [0.12, 0.35, 1.0], "Vehicle.Bike", [0, 0.6, 0]),
              part("Bars", "box", [0.6, 0.06, 0.06], "Vehicle.Rotor", [0, 0.95, 0.45])],
 }
+
+
+DRIVER_LOOKS = ["FigureWhite", "FigureRed", "FigureBlue", "FigureYellow"]
 
 
 def include(name):
@@ -470,7 +620,7 @@ class Level:
         sp = ev.s + PLACE_AHEAD + BOARDING[0][2]
         door = self.door(ev)
         kids, paths = [], []
-        shirts = ["FigureRed", "FigureBlue", "FigureGreen"]
+        shirts = list(LOOKS)
         for i in range(count):
             along = (i - (count - 1) / 2) * 1.4
             if mode == "pick":
@@ -489,7 +639,7 @@ class Level:
             kids.append({"name": "Passenger%d" % i, "tag": "BusPassengers", "position": self.L(path[0]),
                          "rotation": [0, round(self.road.heading(sp) + (-90 if mode == "pick" else 90), 1), 0],
                          "components": [{"type": "PathFollower", "fields": {"path": [r3(q) for q in path]}}, {"type": "Animator"}],
-                         "children": [include(shirts[(i + self.n) % 3])]})
+                         "children": [include(shirts[(i + self.n * 2) % len(shirts)])]})
         self.passenger_paths.append((name, mode, ev, paths))
         refs = ["Levels/%s/Passengers/%s/Passenger%d" % (self.name, name, i) for i in range(count)]
         return {"name": name, "components": [{"type": "PassengerManager", "fields": {"passengers": refs}}], "children": kids}
@@ -913,7 +1063,7 @@ def people(name, at, count=3, active=True):
         for i in range(count):
             p = lv.W(s + (i - (count - 1) / 2) * 1.3, lat + (i % 2) * 0.7, FIGURE_Y)
             kids.append({"name": "Figure%d" % i, "position": lv.L(p), "rotation": [0, round(h - 90 * (1 if lat > 0 else -1), 1), 0],
-                         "children": [include(["FigureBlue", "FigureGreen", "FigureRed"][(i + lv.n) % 3])]})
+                         "children": [include(list(LOOKS)[(i * 5 + lv.n + 3) % len(LOOKS)])]})
         o = {"name": name, "children": kids}
         if not active:
             o["active"] = False
@@ -1129,6 +1279,7 @@ LEVELS = [
                  ("AnimalsL21", None),
                  ("HelicopterObG", helicopter("HelicopterObG", "HalicopterS")),
                  ("HirnL2", None), ("WolfL2", None), ("CowWalk", None),
+                 ("BirdsL2", lambda lv: {"name": "BirdsL2", "position": lv.L(lv.W(lv.ev("CrowA").s + 12, 10)), "children": [include("Birds")]}),
                  ("PublicEnd", people("PublicEnd", at_stop("ParkingpointL2P2", 8, 8), 4, active=False)),
                  ("PStand", people("PStand", at_stop("DropP1L2", 9, 5), 2, active=False)),
                  ("Sitp1", empty("Sitp1")),
@@ -1154,6 +1305,7 @@ LEVELS = [
                  ("BusBike", bike("BusBike", at_stop("ParkingpointL3", 6.2, -4), active=False)),
                  ("BikeUpD", bike("BikeUpD", at_stop("ParkingpointL3", 7.5, 4))),
                  ("SittingPesengerL3", empty("SittingPesengerL3", active=False)),
+                 ("GoatsL3", animal("GoatsL3", "Goat", None, count=3, at=None) if False else (lambda lv: animal("GoatsL3", "Goat", (lv.ev("GOat").s + 10, 13), count=3)(lv))),
                  ("ParkStandingPL3", people("ParkStandingPL3", at_ev("ParkAsset", 12, 8), 4, active=False))],
      "cutscenes": [("TimelineL3P2", 23.3, stop_cut("ParkingpointL3", 23.3, 12, 4.5, 0.8, 60)),
                    ("TimelineL3P3", 13, stop_cut("ParkingpointL3P2", 13, 15, 8, 0.4, 200))],
@@ -1232,7 +1384,7 @@ def animals_of(spec):
     if n == 5:
         table = {
             "AnimalsL5": lambda lv: animal("AnimalsL5", "Deer", (lv.ev("Checkpoint1").s - 10, 14), count=2, active=False)(lv),
-            "cheetahL5": lambda lv: animal("cheetahL5", "Cheetah", None, [{"type": "ClipAnimation", "enabled": False, "fields": {"clip": "cheetahL5"}}],
+            "cheetahL5": lambda lv: animal("cheetahL5", "Tiger", None, [{"type": "ClipAnimation", "enabled": False, "fields": {"clip": "cheetahL5"}}],
                                            route=[(lv.ev("TigerPlay").s + 10, 12), (lv.ev("TigerPlay").s + 40, 11), (lv.ev("TigerPlay").s + 70, 14)], speed=9)(lv),
         }
     return table
@@ -1240,6 +1392,16 @@ def animals_of(spec):
 
 MATERIALS = [
     ("Figure.Skin", [0.85, 0.66, 0.5, 1]), ("Figure.Trousers", [0.2, 0.22, 0.3, 1]),
+    ("Figure.SkinDark", [0.42, 0.28, 0.18, 1]), ("Figure.SkinLight", [0.96, 0.8, 0.7, 1]), ("Figure.SkinTan", [0.7, 0.5, 0.34, 1]),
+    ("Figure.HairDark", [0.25, 0.16, 0.1, 1]), ("Figure.HairBlack", [0.06, 0.05, 0.05, 1]), ("Figure.HairBlond", [0.9, 0.78, 0.45, 1]),
+    ("Figure.HairGrey", [0.7, 0.7, 0.7, 1]), ("Figure.HairRed", [0.65, 0.25, 0.1, 1]),
+    ("Figure.ShirtYellow", [0.95, 0.8, 0.2, 1]), ("Figure.ShirtPurple", [0.5, 0.25, 0.6, 1]), ("Figure.ShirtWhite", [0.92, 0.92, 0.9, 1]),
+    ("Figure.Jeans", [0.25, 0.35, 0.6, 1]), ("Figure.Skirt", [0.6, 0.15, 0.3, 1]), ("Figure.Shoe", [0.12, 0.1, 0.09, 1]),
+    ("Figure.Cap", [0.15, 0.4, 0.2, 1]), ("Figure.Eye", [0.05, 0.05, 0.08, 1]), ("Figure.Mouth", [0.55, 0.2, 0.2, 1]),
+    ("Animal.CowPatch", [0.08, 0.07, 0.07, 1]), ("Animal.Horn", [0.85, 0.8, 0.7, 1]), ("Animal.Udder", [0.9, 0.65, 0.65, 1]),
+    ("Animal.Hoof", [0.12, 0.1, 0.08, 1]), ("Animal.Goat", [0.82, 0.78, 0.7, 1]), ("Animal.GoatBeard", [0.6, 0.58, 0.52, 1]),
+    ("Animal.Tiger", [0.9, 0.5, 0.12, 1]), ("Animal.Spots", [0.08, 0.07, 0.06, 1]), ("Animal.WolfDark", [0.28, 0.28, 0.3, 1]),
+    ("Animal.Bird", [0.12, 0.12, 0.14, 1]), ("Animal.Beak", [0.95, 0.7, 0.1, 1]),
     ("Figure.ShirtRed", [0.8, 0.25, 0.22, 1]), ("Figure.ShirtBlue", [0.25, 0.4, 0.8, 1]),
     ("Figure.ShirtGreen", [0.3, 0.65, 0.35, 1]), ("Figure.ShirtDriver", [0.15, 0.2, 0.45, 1]),
     ("Animal.Cow", [0.95, 0.93, 0.88, 1]), ("Animal.CowLegs", [0.2, 0.16, 0.12, 1]),
@@ -1316,6 +1478,15 @@ def main():
         print("%s: road %.0f m, route %d points to the last stop at %.0f m" % (lv.name, lv.road.length, len(lv.route_points), lv.final.s))
     for name, parts in SHARED.items():
         write("content/gameplay/%s.json" % name, "A %s built from primitives." % name.lower(), {"objects": parts})
+    # The four drivers the showroom sells, each their own look: seated in the
+    # van, standing (larger than life) on the showroom's turntable.
+    for i, look in enumerate(DRIVER_LOOKS):
+        seated = seated_parts(look) + ([part("Cap", "cylinder", [0.3, 0.07, 0.3], "Figure.ShirtDriver", [0, 1.13, 0])] if i == 0 else [])
+        write("content/gameplay/Driver%d.json" % i, "Driver %d, seated." % i, {"objects": seated})
+        standing = {"objects": figure_parts(look, 1.35)}
+        if i == 0:  # the figures' colours, once for the menu scene
+            standing["assets"] = {"materials": [{"name": n, "color": c} for n, c in MATERIALS if n.startswith("Figure.")]}
+        write("content/menu/Driver%d.json" % i, "Driver %d, standing in the showroom." % i, standing)
     weather_cameras(levels)
     if "--readme" in sys.argv:
         print(readme(levels))

@@ -125,10 +125,15 @@ def van_parts(kind):
     parts += [obj("Grille", "box", [0.9, 0.22, 0.03], "Scenery.Bumper", [0, lamp_y, L / 2 + 0.012]),
               obj("FrontBumper", "box", [W + 0.04, 0.22, 0.2], "Scenery.Bumper", [0, -0.8, L / 2 + 0.04]),
               obj("RearBumper", "box", [W + 0.04, 0.22, 0.2], "Scenery.Bumper", [0, -0.8, -L / 2 - 0.04])]
-    for sx in (-1, 1):
-        for sz in (-1, 1):
-            parts.append(obj("Wheel", "cylinder", [0.8, 0.32, 0.8], "Scenery.Tyre", [sx * 1.02, -1.25, sz * 1.7], [0, 0, 90],
-                             children=[obj("Hub", "cylinder", [0.42, 0.34, 0.42], "Scenery.Hub", [0, 0, 0])]))
+    # The wheels roll with the van and the front pair steers (the engine
+    # reads the van's motion and steering: VehicleWheel).
+    for sz, end in ((1, "F"), (-1, "R")):
+        for sx, side in ((-1, "L"), (1, "R")):
+            w = obj("Wheel" + end + side, "cylinder", [0.8, 0.32, 0.8], "Scenery.Tyre", [sx * 1.02, -1.25, sz * 1.7], [0, 0, 90],
+                    children=[obj("Hub", "cylinder", [0.42, 0.34, 0.42], "Scenery.Hub", [0, 0, 0]),
+                              obj("Spoke", "box", [0.5, 0.35, 0.08], "Scenery.Bumper", [0, 0, 0])])
+            w["components"].append({"type": "VehicleWheel", "fields": {"radius": 0.4, "steers": end == "F"}})
+            parts.append(w)
     return parts
 
 

@@ -17,6 +17,7 @@
 #include "platform/Image.h"
 #include "platform/InputField.h"
 #include "platform/Light.h"
+#include "platform/LimbSwing.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEmitter.h"
 #include "platform/PortraitRect.h"
@@ -30,6 +31,7 @@
 #include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
+#include "platform/VehicleWheel.h"
 
 namespace vanride {
 
@@ -152,6 +154,22 @@ void addBuiltinComponents(Catalog& catalog) {
         VANRIDE_FIELD(d, path);
         VANRIDE_FIELD(d, speed);
         d.check([](const PathFollower& f, ContentReport& r) { r.notNegative("speed", f.speed); });
+    });
+    addBuiltin<LimbSwing>(catalog, "LimbSwing", [](Describe<LimbSwing>& d) {
+        d.field("phase", &LimbSwing::phase);
+        d.field("swing", &LimbSwing::swing);
+        d.field("stride", &LimbSwing::stride);
+        d.check([](const LimbSwing& l, ContentReport& r) {
+            if (l.stride <= 0) r.fault("stride", "must be above 0");
+        });
+    });
+    addBuiltin<VehicleWheel>(catalog, "VehicleWheel", [](Describe<VehicleWheel>& d) {
+        d.field("radius", &VehicleWheel::radius);
+        d.field("steers", &VehicleWheel::steers);
+        d.field("maxSteerDegrees", &VehicleWheel::maxSteerDegrees);
+        d.check([](const VehicleWheel& w, ContentReport& r) {
+            if (w.radius <= 0) r.fault("radius", "must be above 0");
+        });
     });
     addBuiltin<RouteMover>(catalog, "RouteMover", [](Describe<RouteMover>& d) {
         VANRIDE_FIELD(d, route);

@@ -6,11 +6,13 @@
 
 #include "platform/Animator.h"
 #include "platform/Cutscene.h"
+#include "platform/LimbSwing.h"
 #include "platform/PathFollower.h"
 #include "platform/RouteMover.h"
 #include "platform/SceneObject.h"
 #include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
+#include "platform/VehicleWheel.h"
 
 namespace vanride {
 
@@ -88,6 +90,10 @@ void MoverStep::componentAdded(Component& component) {
         cutscenes_.push_back(t);
     else if (auto* a = dynamic_cast<Animator*>(&component))
         animators_.push_back(a);  // the scene file's poses come after it is added
+    else if (auto* l = dynamic_cast<LimbSwing*>(&component))
+        limbs_.push_back(l);
+    else if (auto* w = dynamic_cast<VehicleWheel*>(&component))
+        wheels_.push_back(w);
 }
 
 void MoverStep::componentActivated(Component& component) {
@@ -231,8 +237,73 @@ void MoverStep::animate(Animator& a, double frameSeconds) {
     o.setLocalRotation(rotation);
 }
 
+namespace {
+
+// A limb eases in and out of its stride over about this long.
+constexpr double kLimbEaseSeconds = 0.25;
+// Less ground than this in a frame is standing still (floats far from the
+// origin wobble).
+constexpr float kStillMetres = 1e-4f;
+
+Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
+
+}  // namespace
+
+void MoverStep::swingLimb(LimbSwing& limb, double frameSeconds) {
+    SceneObject& o = limb.object();
+    if (!limb.seen_) {
+        limb.seen_ = true;
+        limb.rest_ = o.localRotation();
+        const SceneObject* carrier = o.parent();
+        for (const SceneObject* p = o.parent(); p; p = p->parent())
+            if (p->get<PathFollower>() || p->get<RouteMover>()) {
+                carrier = p;
+                break;
+            }
+        limb.carrier_ = carrier;
+        if (carrier) limb.last_ = carrier->position();
+    }
+    if (!limb.carrier_) return;
+    const Vec3 at = limb.carrier_->position();
+    const float moved = flat(at - limb.last_).length();
+    limb.last_ = at;
+    const bool moving = moved > kStillMetres && frameSeconds > 0;
+    if (limb.stride > 0) limb.cycle_ = std::fmod(limb.cycle_ + moved / limb.stride * 360.0f, 360.0f);
+    const auto step = static_cast<float>(frameSeconds / kLimbEaseSeconds);
+    const float was = limb.weight_;
+    limb.weight_ = moving ? std::min(1.0f, limb.weight_ + step) : std::max(0.0f, limb.weight_ - step);
+    // At rest it is left alone: a pose of the scene or a script stays.
+    if (limb.weight_ == 0 && was == 0) return;
+    const float angle = limb.swing * limb.weight_ * std::sin((limb.cycle_ + limb.phase) / kDegrees);
+    o.setLocalRotation(Quat::axisAngle({1, 0, 0}, angle) * limb.rest_);
+}
+
+void MoverStep::turnWheel(VehicleWheel& wheel) {
+    SceneObject& o = wheel.object();
+    if (!wheel.seen_) {
+        wheel.seen_ = true;
+        wheel.rest_ = o.localRotation();
+        for (const SceneObject* p = o.parent(); p && !wheel.van_; p = p->parent()) wheel.van_ = p->get<VehicleController>();
+        if (wheel.van_) wheel.last_ = wheel.van_->object().position();
+    }
+    if (!wheel.van_) return;
+    const SceneObject& van = wheel.van_->object();
+    const Vec3 at = van.position();
+    // Forward is positive: a van reversing rolls its wheels back.
+    const float forward = dot(at - wheel.last_, van.rotation().rotate({0, 0, 1}));
+    wheel.last_ = at;
+    if (wheel.radius > 0) wheel.spin_ = std::fmod(wheel.spin_ + forward / wheel.radius * kDegrees, 360.0f);
+    wheel.steer_ = wheel.steers ? std::clamp(wheel.van_->steering, -1.0f, 1.0f) * wheel.maxSteerDegrees : 0.0f;
+    // Steered about the body's up axis, rolled about the axle (the body's x).
+    o.setLocalRotation(Quat::axisAngle({0, 1, 0}, wheel.steer_) * Quat::axisAngle({1, 0, 0}, wheel.spin_) * wheel.rest_);
+}
+
 void MoverStep::lateStep(double gameTime, double frameSeconds) {
     for (Animator* a : animators_) animate(*a, frameSeconds);
+    for (LimbSwing* l : limbs_)
+        if (l->enabled() && l->object().activeInHierarchy()) swingLimb(*l, frameSeconds);
+    for (VehicleWheel* w : wheels_)
+        if (w->enabled() && w->object().activeInHierarchy()) turnWheel(*w);
     for (Cutscene* t : cutscenes_) {
         if (!t->enabled() || !t->object().activeInHierarchy()) {
             t->playing_ = false;

@@ -7,10 +7,12 @@ namespace vanride {
 class Animator;
 class Component;
 class Cutscene;
+class LimbSwing;
 struct CutsceneTrack;
 class PathFollower;
 class RouteMover;
 class VehicleCamera;
+class VehicleWheel;
 
 // The engine's own movers of one scene: passenger figures walking their
 // paths and animals running their routes, advanced at each fixed step
@@ -25,7 +27,9 @@ class VehicleCamera;
 // while its object is active in the scene and the component enabled.
 //
 // After the behaviours' late update of every frame it eases the animated
-// objects into the poses their animators' bools ask for (Animator.h), plays
+// objects into the poses their animators' bools ask for (Animator.h), swings
+// the limbs of what walks or runs (LimbSwing.h), rolls and steers the vans'
+// wheels (VehicleWheel.h), plays
 // the cutscenes that are shown (Cutscene.h), then places the follow cameras behind their
 // vans (VehicleCamera.h), so the view follows where the frame left the van,
 // interpolated or placed by a script.
@@ -55,12 +59,16 @@ public:
 private:
     // Eases an animated object into its poses and swings it (Animator.h).
     static void animate(Animator& animator, double frameSeconds);
+    static void swingLimb(LimbSwing& limb, double frameSeconds);
+    static void turnWheel(VehicleWheel& wheel);
 
     std::vector<PathFollower*> followers_;
     std::vector<RouteMover*> routes_;
     std::vector<VehicleCamera*> cameras_;
     std::vector<Cutscene*> cutscenes_;
     std::vector<Animator*> animators_;
+    std::vector<LimbSwing*> limbs_;
+    std::vector<VehicleWheel*> wheels_;
 };
 
 }  // namespace vanride
