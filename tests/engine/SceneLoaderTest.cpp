@@ -663,11 +663,12 @@ TEST(ClassRegistryTest, BuiltinComponentsAreRegisteredByClassName) {
     for (const char* name : {"AudioSource", "Animator", "ClipAnimation", "Camera", "Light", "MeshRenderer", "RigidBody",
                              "VehicleController", "VehicleCamera", "VehicleRegistry", "PathFollower", "RouteMover",
                              "TriggerVolume", "Cutscene", "TextLabel", "Button", "Slider", "InputField", "Image",
-                             "UiRect", "PortraitRect", "ParticleEmitter", "AutopilotRoute"}) {
+                             "UiRect", "PortraitRect", "ParticleEmitter", "AutopilotRoute", "LimbSwing",
+                             "VehicleWheel"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(r.find(name), nullptr);
     }
-    EXPECT_EQ(r.size(), 23u);
+    EXPECT_EQ(r.size(), 25u);
 }
 
 }  // namespace

@@ -352,7 +352,9 @@ TEST(WindowScreens, ARemovedObjectsMeshLeavesTheWindowAndANewSceneStartsAfresh) 
     auto menu = w.world.engine().scenes().indexOf("MainMenu");
     ASSERT_TRUE(menu && w.world.engine().scenes().loadNow(*menu));
     w.run(0.1);
-    EXPECT_LT(w.window->meshNodes(), 60u);  // only the menu's
+    // Only the menu's: its showroom vans and drivers, a small part of a level's.
+    EXPECT_LT(w.window->meshNodes(), 150u);
+    EXPECT_LT(w.window->meshNodes(), before / 4);
     EXPECT_GT(w.window->meshNodes(), 0u);
 }
 

@@ -156,17 +156,17 @@ void addBuiltinComponents(Catalog& catalog) {
         d.check([](const PathFollower& f, ContentReport& r) { r.notNegative("speed", f.speed); });
     });
     addBuiltin<LimbSwing>(catalog, "LimbSwing", [](Describe<LimbSwing>& d) {
-        d.field("phase", &LimbSwing::phase);
-        d.field("swing", &LimbSwing::swing);
-        d.field("stride", &LimbSwing::stride);
+        VANRIDE_FIELD(d, phase);
+        VANRIDE_FIELD(d, swing);
+        VANRIDE_FIELD(d, stride);
         d.check([](const LimbSwing& l, ContentReport& r) {
             if (l.stride <= 0) r.fault("stride", "must be above 0");
         });
     });
     addBuiltin<VehicleWheel>(catalog, "VehicleWheel", [](Describe<VehicleWheel>& d) {
-        d.field("radius", &VehicleWheel::radius);
-        d.field("steers", &VehicleWheel::steers);
-        d.field("maxSteerDegrees", &VehicleWheel::maxSteerDegrees);
+        VANRIDE_FIELD(d, radius);
+        VANRIDE_FIELD(d, steers);
+        VANRIDE_FIELD(d, maxSteerDegrees);
         d.check([](const VehicleWheel& w, ContentReport& r) {
             if (w.radius <= 0) r.fault("radius", "must be above 0");
         });
