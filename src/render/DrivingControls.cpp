@@ -5,6 +5,7 @@
 
 #include "engine/scene/Scene.h"
 #include "platform/Button.h"
+#include "platform/KeyBindings.h"
 
 namespace vanride {
 
@@ -47,8 +48,33 @@ void DrivingControls::setPointer(float x, float y, bool held) {
     held_ = held;
 }
 
+void DrivingControls::setTouch(long long id, float x, float y, bool down) {
+    auto it = std::find_if(touches_.begin(), touches_.end(), [id](const Touch& t) { return t.id == id; });
+    if (!down) {
+        if (it != touches_.end()) touches_.erase(it);
+        return;
+    }
+    if (it == touches_.end()) touches_.push_back({id, x, y, pads_.wheel.contains(x, y)});
+    else it->x = x, it->y = y;
+}
+
+void DrivingControls::setPadAxes(float steer, float throttle, float brake) {
+    padSteer_ = std::clamp(steer, -1.0f, 1.0f);
+    padThrottle_ = std::clamp(throttle, 0.0f, 1.0f);
+    padBrake_ = std::clamp(brake, 0.0f, 1.0f);
+}
+
+bool DrivingControls::padHeld(const Rect& pad) const {
+    if (held_ && pad.contains(x_, y_)) return true;
+    for (const Touch& t : touches_)
+        if (pad.contains(t.x, t.y)) return true;
+    return false;
+}
+
 void DrivingControls::release() {
     keys_.fill(false);
+    touches_.clear();
+    padSteer_ = padThrottle_ = padBrake_ = 0;
     held_ = false;
     draggingWheel_ = false;
     wheel_ = 0;
@@ -64,9 +90,12 @@ DrivingControls::Output DrivingControls::update(double dt, int steeringMode) {
     const float step = static_cast<float>(dt);
     switch (steeringMode) {
         case 2: {  // the wheel
+            const auto finger = std::find_if(touches_.begin(), touches_.end(), [](const Touch& t) { return t.onWheel; });
+            const float radius = std::max(1.0f, pads_.wheel.w / 2);
             if (draggingWheel_ && held_) {
-                const float radius = std::max(1.0f, pads_.wheel.w / 2);
                 wheel_ = std::clamp((x_ - pads_.wheel.centreX()) / radius, -1.0f, 1.0f);
+            } else if (finger != touches_.end()) {
+                wheel_ = std::clamp((finger->x - pads_.wheel.centreX()) / radius, -1.0f, 1.0f);
             } else if (key(Left) != key(Right)) {
                 wheel_ = approach(wheel_, key(Left) ? -1.0f : 1.0f, kWheelTurnPerSecond * step);
             } else {
@@ -92,31 +121,23 @@ DrivingControls::Output DrivingControls::update(double dt, int steeringMode) {
             break;
         }
     }
+    // A controller's stick and triggers, past their dead zones, win.
+    if (std::abs(padSteer_) > 0.15f) out.steering = padSteer_;
+    if (padThrottle_ > 0.05f && out.throttle == 0) out.throttle = padThrottle_;
+    out.brake = std::max(out.brake, padBrake_ > 0.05f ? padBrake_ : 0.0f);
     return out;
 }
 
-const std::vector<ButtonKey>& buttonKeys() {
-    static const std::vector<ButtonKey> table = {
-        {'I', {"UI/Controls/LIndBtnOn", "UI/Controls/LIndBtnOff"}},
-        {'O', {"UI/Controls/RIndBtnOn", "UI/Controls/RIndBtnOff"}},
-        {'H', {"UI/Controls/DoubleIndOnBtn", "UI/Controls/DoubleIndOffBtn"}},
-        {27, {"UI/Controls/PauseBtn", "UI/PasuedPanel/ResumeBtn"}},
-    };
-    return table;
-}
-
-bool pressButtonForKey(Scene& scene, char key) {
-    for (const auto& entry : buttonKeys()) {
-        if (entry.key != key) continue;
-        for (std::string_view path : entry.buttons) {
-            SceneObject* o = scene.find(path);
-            if (!o || !o->activeInHierarchy()) continue;
-            Button* b = o->get<Button>();
-            if (!b || !b->enabled() || !b->interactable) continue;
-            b->click();
-            return true;
+bool pressButtonForKey(const std::vector<const KeyBindings*>& bindings, std::string_view key) {
+    for (const KeyBindings* k : bindings)
+        for (const KeyBinding& entry : k->bindings) {
+            if (entry.key != key) continue;
+            for (Button* b : entry.buttons) {
+                if (!b || !b->object().activeInHierarchy() || !b->enabled() || !b->interactable) continue;
+                b->click();
+                return true;
+            }
         }
-    }
     return false;
 }
 

@@ -8,7 +8,7 @@
 
 namespace vanride {
 
-class Scene;
+class KeyBindings;
 
 // The van's controls at a desk: keys (arrows and WASD, space to brake) and
 // the on-screen driving buttons held with the mouse, turned into throttle,
@@ -41,6 +41,12 @@ public:
     bool key(Key key) const { return keys_[static_cast<std::size_t>(key)]; }
     // The mouse: where it is and whether its button is held.
     void setPointer(float x, float y, bool held);
+    // A finger on the screen, by its id: several can hold pads at once
+    // (GO held while another finger steers); `down` false lifts it.
+    void setTouch(long long id, float x, float y, bool down);
+    // A game controller: the stick steers (-1 .. 1), the triggers give
+    // throttle and brake (0 .. 1).
+    void setPadAxes(float steer, float throttle, float brake);
     void setCanvas(const Canvas& canvas);
     const Pads& pads() const { return pads_; }
 
@@ -50,7 +56,8 @@ public:
     void release();
 
     float wheel() const { return wheel_; }  // current steering of the wheel mode, -1 .. 1
-    bool padHeld(const Rect& pad) const { return held_ && pad.contains(x_, y_); }
+    bool padHeld(const Rect& pad) const;
+    std::size_t touches() const { return touches_.size(); }
 
 private:
     std::array<bool, KeyCount> keys_{};
@@ -60,17 +67,19 @@ private:
     bool held_ = false;
     bool draggingWheel_ = false;
     float wheel_ = 0;
+    struct Touch {
+        long long id;
+        float x, y;
+        bool onWheel;
+    };
+    std::vector<Touch> touches_;
+    float padSteer_ = 0, padThrottle_ = 0, padBrake_ = 0;
 };
 
-// The keys that press a button of the scene, as a table the input reads:
-// the first of the listed buttons that is on screen and usable is pressed.
-struct ButtonKey {
-    char key;  // upper-case letter, or 27 for Esc
-    std::vector<std::string_view> buttons;  // object paths from the scene root
-};
-const std::vector<ButtonKey>& buttonKeys();
-
-// Presses the button a key stands for; false when none of its buttons can be used.
-bool pressButtonForKey(Scene& scene, char key);
+// Presses the button a key stands for in the given key bindings (those of
+// the screens up now): the first of the key's buttons that is on screen
+// and usable. `key` is a letter "A" to "Z" or "Esc"; false when none of its
+// buttons can be used.
+bool pressButtonForKey(const std::vector<const KeyBindings*>& bindings, std::string_view key);
 
 }  // namespace vanride

@@ -153,8 +153,6 @@ struct Window::Impl {
     };
     std::unordered_map<std::string, Texture> textures;
     std::set<std::string> missing;  // assets already reported
-    std::unordered_map<const SceneObject*, double> loadingSince;
-    std::uint64_t generation = ~std::uint64_t{0};
 
     Color sky = kDefaultSky;
 
@@ -447,22 +445,7 @@ struct Window::Impl {
                 const float px = static_cast<float>(std::max(1, b.label->fontSize)) * scale;
                 text(b.label->text, px, b.rect, b.label->color, b.button != nullptr);
             }
-            if (b.object->name() == "LoadingPanel") drawLoading(*b.object, b.rect, now, scale);
         }
-    }
-
-    // The loading panel shows how far the load has got: the scene is
-    // changed behind it after the game's fixed delay, so the bar fills over
-    // the time the panel has been up and is full when the new scene comes.
-    void drawLoading(const SceneObject& panel, const Rect& r, double now, float scale) {
-        auto [it, fresh] = loadingSince.try_emplace(&panel, now);
-        const double shown = now - it->second;
-        const float t = static_cast<float>(std::clamp(shown / 3.0, 0.0, 0.97));
-        const Rect bar{r.x + r.w * 0.2f, r.y + r.h * 0.72f, r.w * 0.6f, 18 * scale};
-        fillRect(bar, Color{0.1f, 0.1f, 0.12f, 0.9f});
-        fillRect({bar.x, bar.y, bar.w * t, bar.h}, Color{0.3f, 0.75f, 0.4f, 1});
-        text("Loading " + std::to_string(static_cast<int>(t * 100)) + "%", 30 * scale,
-             {bar.x, bar.y - 60 * scale, bar.w, 50 * scale}, Color{1, 1, 1, 1}, true);
     }
 
     void drawDriving(const DrivingControls& d, int mode, float speedKmh, float scale) {
@@ -581,16 +564,6 @@ void Window::forget(const Component& component) {
     w.particles.drop(&component);
 }
 
-void Window::adopt(Scene& scene) {
-    auto walk = [&](auto& self, SceneObject& o) -> void {
-        if (!o.activeInHierarchy()) return;
-        for (const auto& c : o.components())
-            if (c->enabled()) show(*c);
-        for (std::size_t i = 0; i < o.childCount(); ++i) self(self, *o.child(i));
-    };
-    for (SceneObject* root : scene.roots()) walk(walk, *root);
-}
-
 Canvas Window::canvas() const { return impl_->canvasNow(); }
 
 std::string Window::driverName() const { return "OpenGL ES 3 (" + impl_->rendererName + ")"; }
@@ -606,13 +579,9 @@ std::size_t Window::visibleMeshNodes() const {
 std::size_t Window::particlesDrawn() const { return impl_->particlesDrawn; }
 const std::vector<WidgetBox>& Window::widgets() const { return impl_->widgets; }
 
-void Window::draw(Scene* scene, std::uint64_t generation, const Extras& extras) {
+void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
     Impl& w = *impl_;
     const Canvas c = canvas();
-    if (generation != w.generation) {
-        w.generation = generation;
-        w.loadingSince.clear();
-    }
     w.gl->begin(static_cast<int>(c.windowWidth), static_cast<int>(c.windowHeight), w.sky);
     if (scene) {
         w.drawWorld(*scene, extras.now);

@@ -63,9 +63,6 @@ public:
     void show(Component& component);
     void hide(Component& component);
     void forget(const Component& component);
-    // Shows every component that takes part in `scene` now: for a window
-    // that joins a scene already running.
-    void adopt(Scene& scene);
 
     // Draws one frame of `scene` (null: an empty frame).
     struct Extras {

@@ -1,11 +1,18 @@
 #include "render/WindowFrontEnd.h"
 
 #include <algorithm>
+#include <string>
+#include <type_traits>
 
 #include "engine/Engine.h"
 #include "engine/services/SimulatedAdService.h"
+#include "platform/Camera.h"
 #include "platform/Device.h"
+#include "platform/DrivingPanel.h"
+#include "platform/KeyBindings.h"
+#include "platform/LoadingBar.h"
 #include "platform/Log.h"
+#include "platform/PrefsStore.h"
 #include "platform/RigidBody.h"
 #include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
@@ -17,12 +24,28 @@ namespace vanride {
 
 namespace {
 
-bool cameraShows(const SceneObject& o, const VehicleController* van) {
-    if (!o.activeInHierarchy()) return false;
-    if (auto* cam = o.get<VehicleCamera>(); cam && cam->enabled() && cam->target == van) return true;
-    for (std::size_t i = 0; i < o.childCount(); ++i)
-        if (cameraShows(*o.child(i), van)) return true;
+// Whether the camera the scene is seen through follows `van`: it sits on
+// (or under) the van's follow camera.
+bool cameraFollows(const VehicleController* van) {
+    const Camera* cam = Camera::mainCamera();
+    for (const SceneObject* o = cam ? &cam->object() : nullptr; o; o = o->parent())
+        if (auto* follow = o->get<VehicleCamera>(); follow && follow->enabled() && follow->target == van) return true;
     return false;
+}
+
+void adoptInto(EngineBackend& backend, SceneObject& o) {
+    if (!o.activeInHierarchy()) return;
+    for (const auto& c : o.components())
+        if (c->enabled()) backend.onComponentActivated(*c);
+    for (std::size_t i = 0; i < o.childCount(); ++i) adoptInto(backend, *o.child(i));
+}
+
+template <class T>
+void eraseOne(std::vector<T>& list, const Component* c) {
+    std::erase_if(list, [c](const T& item) {
+        if constexpr (std::is_pointer_v<T>) return item == c;
+        else return item.bar == c;
+    });
 }
 
 }  // namespace
@@ -31,12 +54,21 @@ WindowFrontEnd::WindowFrontEnd(Engine& engine, Window& window, SimulatedAdServic
     : engine_(engine), window_(window), ads_(ads) {
     engine_.addBackend(*this);
     // A scene already running was activated before the window joined.
-    if (Scene* scene = engine_.scene()) window_.adopt(*scene);
+    if (Scene* scene = engine_.scene())
+        for (SceneObject* root : scene->roots()) adoptInto(*this, *root);
 }
 
 WindowFrontEnd::~WindowFrontEnd() { engine_.removeBackend(*this); }
 
 void WindowFrontEnd::draw(Scene& scene) {
+    // Loading bars fill over the time their panel has been up: the scene is
+    // changed behind it after the game's fixed delay, so the bar is nearly
+    // full when the new scene comes.
+    for (const ShownBar& b : loadingBars_) {
+        const float t = static_cast<float>(std::clamp((engine_.time() - b.since) / b.bar->seconds, 0.0, 0.97));
+        if (b.bar->fill) b.bar->fill->fillAmount = t;
+        if (b.bar->label) b.bar->label->text = "Loading " + std::to_string(static_cast<int>(t * 100)) + "%";
+    }
     Window::Extras extras;
     extras.ads = ads_;
     extras.now = engine_.time();
@@ -52,21 +84,37 @@ void WindowFrontEnd::draw(Scene& scene) {
     window_.draw(&scene, engine_.scenes().generation(), extras);
 }
 
-void WindowFrontEnd::onComponentActivated(Component& component) { window_.show(component); }
-void WindowFrontEnd::onComponentDeactivated(Component& component) { window_.hide(component); }
-void WindowFrontEnd::onComponentDestroyed(Component& component) { window_.forget(component); }
+void WindowFrontEnd::onComponentActivated(Component& component) {
+    window_.show(component);
+    if (auto* k = dynamic_cast<const KeyBindings*>(&component)) keyBindings_.push_back(k);
+    else if (auto* d = dynamic_cast<const DrivingPanel*>(&component)) drivingPanels_.push_back(d);
+    else if (auto* b = dynamic_cast<LoadingBar*>(&component)) loadingBars_.push_back({b, engine_.time()});
+}
+
+void WindowFrontEnd::onComponentDeactivated(Component& component) {
+    window_.hide(component);
+    untrack(component);
+}
+
+void WindowFrontEnd::onComponentDestroyed(Component& component) {
+    window_.forget(component);
+    untrack(component);
+}
+
+void WindowFrontEnd::untrack(const Component& component) {
+    eraseOne(keyBindings_, &component);
+    eraseOne(drivingPanels_, &component);
+    eraseOne(loadingBars_, &component);
+}
 
 bool WindowFrontEnd::driving() const {
-    Scene* scene = engine_.scene();
+    // The player drives while the content's driving panel is up and the
+    // scene is seen through the follow camera of the player's van.
+    if (drivingPanels_.empty() || !engine_.scene()) return false;
     VehicleRegistry* reg = VehicleRegistry::instance();
-    if (!scene || !reg || !reg->activePlayerVehicle) return false;
-    const VehicleController* van = reg->activePlayerVehicle;
-    if (!van->object().activeInHierarchy()) return false;
-    // The game hides the driving controls while paused or at a stop.
-    if (SceneObject* controls = scene->find("UI/Controls"); controls && !controls->activeInHierarchy()) return false;
-    for (SceneObject* root : scene->roots())
-        if (cameraShows(*root, van)) return true;
-    return false;
+    const VehicleController* van = reg ? reg->activePlayerVehicle : nullptr;
+    if (!van || !van->object().activeInHierarchy()) return false;
+    return cameraFollows(van);
 }
 
 void WindowFrontEnd::handle(const InputEvent& e) {
@@ -122,17 +170,78 @@ void WindowFrontEnd::handle(const InputEvent& e) {
                     if (down) ui_.enter();
                     break;
                 case Window::KeyEscape:
-                    if (down && engine_.scene()) pressButtonForKey(*engine_.scene(), 27);
+                    if (down) pressButtonForKey(keyBindings_, "Esc");
                     break;
                 default:
-                    if (down && e.key > Window::KeyLetter && engine_.scene())
-                        pressButtonForKey(*engine_.scene(), static_cast<char>(e.key - Window::KeyLetter));
+                    if (down && e.key > Window::KeyLetter && e.key <= Window::KeyLetter + 'Z')
+                        pressButtonForKey(keyBindings_, std::string(1, static_cast<char>(e.key - Window::KeyLetter)));
                     break;
             }
             break;
         }
         case InputEvent::Text:
             if (!advertUp && ui_.editing()) ui_.typed(e.character);
+            break;
+        case InputEvent::TouchDown:
+            // A finger on a widget works it as the mouse does; elsewhere it
+            // holds a driving pad, beside any other finger.
+            if (advertUp) {
+                AdOverlay::press(*ads_, engine_.time(), canvas, e.x, e.y);
+                break;
+            }
+            if (widgetTouch_ < 0 && widgetAt(ui_.widgets(), e.x, e.y)) {
+                widgetTouch_ = e.id;
+                ui_.pointerMoved(e.x, e.y);
+                ui_.pointerDown(e.x, e.y);
+                break;
+            }
+            controls_.setTouch(e.id, e.x, e.y, true);
+            break;
+        case InputEvent::TouchMove:
+            if (e.id == widgetTouch_) ui_.pointerMoved(e.x, e.y);
+            else controls_.setTouch(e.id, e.x, e.y, true);
+            break;
+        case InputEvent::TouchUp:
+            if (e.id == widgetTouch_) {
+                widgetTouch_ = -1;
+                if (!advertUp) ui_.pointerUp(e.x, e.y);
+            }
+            controls_.setTouch(e.id, e.x, e.y, false);
+            break;
+        case InputEvent::PadAxis:
+            pad_[std::clamp(e.key, 0, 3)] = e.value;
+            controls_.setPadAxes(pad_[InputEvent::StickX], pad_[InputEvent::TriggerRight], pad_[InputEvent::TriggerLeft]);
+            break;
+        case InputEvent::PadButtonDown:
+            if (advertUp) break;
+            switch (e.key) {
+                case InputEvent::PadStart:
+                case InputEvent::PadB:
+                    if (ui_.editing()) ui_.escape();
+                    else pressButtonForKey(keyBindings_, "Esc");
+                    break;
+                case InputEvent::PadUp:
+                case InputEvent::PadLeft: ui_.tab(true); break;
+                case InputEvent::PadDown:
+                case InputEvent::PadRight: ui_.tab(false); break;
+                case InputEvent::PadA: ui_.enter(); break;
+                default: break;
+            }
+            break;
+        case InputEvent::Suspend:
+            // The app leaves the screen (a phone's home button, a call): what
+            // the player has is saved, and the game stands still until it
+            // comes back.
+            if (!suspended_) {
+                suspended_ = true;
+                controls_.release();
+                PrefsStore::instance().save();
+                Log::info("Suspended");
+            }
+            break;
+        case InputEvent::Resume:
+            if (suspended_) Log::info("Resumed");
+            suspended_ = false;
             break;
         default: break;
     }
@@ -167,6 +276,7 @@ bool WindowFrontEnd::frame(double dt) {
     ui_.setWidgets(window_.widgets());
     window_.setTextInput(ui_.editing());
     for (const InputEvent& e : window_.takeEvents()) handle(e);
+    if (suspended_) return open;
     applyDriving(dt);
     if (scriptInput_ && !scriptInput_()) return false;
     if (ads_) ads_->update();

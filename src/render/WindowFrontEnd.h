@@ -15,6 +15,9 @@ namespace vanride {
 
 class Engine;
 class SimulatedAdService;
+class KeyBindings;
+class DrivingPanel;
+class LoadingBar;
 
 // The game in a window: each frame it takes the player's input (widgets,
 // the ad overlay, driving keys and buttons, button keys) and runs one engine
@@ -35,9 +38,11 @@ public:
     // Handles one input event now (the tests feed events this way too).
     void handle(const InputEvent& event);
 
-    // Whether the player is driving: the van of the scene's registry is out
-    // and its follow camera shows it, and the driving controls are on screen.
+    // Whether the player is driving: the content's DrivingPanel is up, the
+    // van of the scene's registry is out and its follow camera shows it.
     bool driving() const;
+    // While the app is in the background no frame runs.
+    bool suspended() const { return suspended_; }
     // Holds the throttle down while driving (a hands-free demo run).
     void setDemoDrive(bool on) { demoDrive_ = on; }
     // Runs each frame after the player's input and before the engine frame
@@ -56,6 +61,7 @@ public:
 
 private:
     void applyDriving(double dt);
+    void untrack(const Component& component);
 
     Engine& engine_;
     Window& window_;
@@ -67,6 +73,17 @@ private:
     std::function<bool()> scriptInput_;
     bool pointerHeld_ = false;
     bool pointerOnWidget_ = false;
+    long long widgetTouch_ = -1;  // the finger working a widget
+    float pad_[4] = {};            // a controller's stick and triggers
+    bool suspended_ = false;
+    // What the content marks for the window, while it takes part.
+    std::vector<const KeyBindings*> keyBindings_;
+    std::vector<const DrivingPanel*> drivingPanels_;
+    struct ShownBar {
+        LoadingBar* bar;
+        double since;  // game time it came up
+    };
+    std::vector<ShownBar> loadingBars_;
 };
 
 // The app's loop in a window. Real time paces the game; with `seconds` it

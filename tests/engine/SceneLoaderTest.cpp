@@ -664,11 +664,11 @@ TEST(ClassRegistryTest, BuiltinComponentsAreRegisteredByClassName) {
                              "VehicleController", "VehicleCamera", "VehicleRegistry", "PathFollower", "RouteMover",
                              "TriggerVolume", "Cutscene", "TextLabel", "Button", "Slider", "InputField", "Image",
                              "UiRect", "PortraitRect", "ParticleEmitter", "AutopilotRoute", "LimbSwing",
-                             "VehicleWheel"}) {
+                             "VehicleWheel", "KeyBindings", "DrivingPanel", "LoadingBar"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(r.find(name), nullptr);
     }
-    EXPECT_EQ(r.size(), 25u);
+    EXPECT_EQ(r.size(), 28u);
 }
 
 }  // namespace

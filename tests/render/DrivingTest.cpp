@@ -7,6 +7,7 @@
 #include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
+#include "platform/KeyBindings.h"
 #include "render/DrivingControls.h"
 #include "support/TestWorld.h"
 
@@ -90,27 +91,35 @@ TEST(ButtonKeysTest, EachKeyPressesTheFirstOfItsButtonsThatIsOnScreen) {
     auto& ui = world.object("UI");
     auto& controls = world.object("Controls", &ui);
     std::vector<std::string> pressed;
-    auto button = [&](const char* name, SceneObject& parent, bool active) -> SceneObject& {
+    auto button = [&](const char* name, SceneObject& parent, bool active) -> Button& {
         auto& o = world.object(name, &parent, active);
         std::string n = name;
-        o.add<Button>().addClickHandler([&pressed, n] { pressed.push_back(n); });
-        return o;
+        auto& b = o.add<Button>();
+        b.addClickHandler([&pressed, n] { pressed.push_back(n); });
+        return b;
     };
-    auto& on = button("LIndBtnOn", controls, true);
-    auto& off = button("LIndBtnOff", controls, false);
-    button("PauseBtn", controls, true);
+    Button& on = button("LIndBtnOn", controls, true);
+    Button& off = button("LIndBtnOff", controls, false);
+    Button& pause = button("PauseBtn", controls, true);
     auto& panel = world.object("PasuedPanel", &ui, false);
-    button("ResumeBtn", panel, true);
+    Button& resume = button("ResumeBtn", panel, true);
+    // The content's table, as the level's UI carries it.
+    auto& keys = ui.add<KeyBindings>();
+    keys.bindings = {{"I", {&on, &off}}, {"Esc", {&pause, &resume}}};
+    const std::vector<const KeyBindings*> up{&keys};
 
-    EXPECT_TRUE(pressButtonForKey(world.scene(), 'I'));
-    on.setActive(false);
-    off.setActive(true);
-    EXPECT_TRUE(pressButtonForKey(world.scene(), 'I'));
-    EXPECT_TRUE(pressButtonForKey(world.scene(), 27));
+    EXPECT_TRUE(pressButtonForKey(up, "I"));
+    on.object().setActive(false);
+    off.object().setActive(true);
+    EXPECT_TRUE(pressButtonForKey(up, "I"));
+    EXPECT_TRUE(pressButtonForKey(up, "Esc"));
     controls.setActive(false);
     panel.setActive(true);
-    EXPECT_TRUE(pressButtonForKey(world.scene(), 27));
-    EXPECT_FALSE(pressButtonForKey(world.scene(), 'O'));  // no such button here
+    EXPECT_TRUE(pressButtonForKey(up, "Esc"));
+    EXPECT_FALSE(pressButtonForKey(up, "O"));  // no such binding here
+    resume.interactable = false;
+    EXPECT_FALSE(pressButtonForKey(up, "Esc"));  // nor a usable button
+    EXPECT_FALSE(pressButtonForKey({}, "I"));    // no screen with keys up
     EXPECT_EQ(pressed, (std::vector<std::string>{"LIndBtnOn", "LIndBtnOff", "PauseBtn", "ResumeBtn"}));
 }
 

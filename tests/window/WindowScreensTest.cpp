@@ -1,6 +1,7 @@
 // The window front end on a virtual X display: real frames drawn by the
 // OpenGL ES 3 renderer (llvmpipe under Xvfb), saved and looked at.
 #include <gtest/gtest.h>
+#include <SDL2/SDL.h>
 
 #include <cmath>
 #include <cstdio>
@@ -29,6 +30,7 @@
 #include "platform/VehicleRegistry.h"
 #include "render/DrivingControls.h"
 #include "render/AdOverlay.h"
+#include "platform/VehicleSettings.h"
 #include "render/PngFile.h"
 #include "render/UiLayout.h"
 #include "render/Window.h"
@@ -476,6 +478,99 @@ TEST(WindowScreens, TheMouseHoldsTheAcceleratorAndTheKeysSteer) {
     w.run(4.5);
     EXPECT_TRUE(w.world.scene().find("UI/PasuedPanel")->activeInHierarchy());
     EXPECT_FALSE(w.front->driving());
+}
+
+}  // namespace
+}  // namespace vanride
+
+namespace vanride {
+namespace {
+
+// Input through SDL's own event queue, as a phone or a controller sends it.
+struct Driving : InWindow {
+    VehicleController* van = nullptr;
+    int savedMode = 0;
+    void start() {
+        savedMode = VehicleSettings::global().steeringControlType;
+        VehicleSettings::global().steeringControlType = 0;  // the steering buttons
+        open("GamePlay", 1);
+        run(7.5);  // the intro of this level is over
+        ASSERT_TRUE(front->driving());
+        van = VehicleRegistry::instance()->activePlayerVehicle;
+        ASSERT_NE(van, nullptr);
+    }
+    ~Driving() { VehicleSettings::global().steeringControlType = savedMode; }
+    void finger(Uint32 type, SDL_FingerID id, const Rect& where) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = id;
+        const Canvas c = window->canvas();
+        e.tfinger.x = where.centreX() / c.windowWidth;
+        e.tfinger.y = where.centreY() / c.windowHeight;
+        e.tfinger.pressure = 1;
+        ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+    }
+};
+
+TEST(WindowInput, AFingerHeldOnGoDrivesWhileASecondFingerSteers) {
+    Driving d;
+    d.start();
+    if (HasFatalFailure()) return;
+    const auto pads = DrivingControls::padsFor(d.window->canvas());
+    const Vec3 start = d.van->object().position();
+    const Vec3 ahead = d.van->object().rotation().rotate({0, 0, 1});
+    d.finger(SDL_FINGERDOWN, 7, pads.accelerate);
+    d.run(1.0);
+    EXPECT_EQ(d.van->throttle, 1);
+    EXPECT_EQ(d.van->steering, 0);
+    d.finger(SDL_FINGERDOWN, 8, pads.right);  // GO stays held
+    d.run(1.5);
+    EXPECT_EQ(d.van->throttle, 1);
+    EXPECT_EQ(d.van->steering, 1);
+    const Vec3 turned = d.van->object().rotation().rotate({0, 0, 1});
+    EXPECT_GT((d.van->object().position() - start).length(), 3.0f) << "the van drove";
+    EXPECT_GT(cross(ahead, turned).y, 0.05f) << "and turned right";
+    d.finger(SDL_FINGERUP, 8, pads.right);
+    d.run(0.2);
+    EXPECT_EQ(d.van->steering, 0);
+    EXPECT_EQ(d.van->throttle, 1);  // the first finger still holds GO
+    d.finger(SDL_FINGERUP, 7, pads.accelerate);
+    d.run(0.2);
+    EXPECT_EQ(d.van->throttle, 0);
+}
+
+TEST(WindowInput, AControllersStickSteersTheVanAndItsTriggerDrives) {
+    Driving d;
+    d.start();
+    if (HasFatalFailure()) return;
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    SDL_Joystick* stick = SDL_JoystickOpen(index);
+    ASSERT_NE(stick, nullptr) << SDL_GetError();
+    d.run(0.1);  // the window opens it as a controller
+    const Vec3 start = d.van->object().position();
+    const Vec3 ahead = d.van->object().rotation().rotate({0, 0, 1});
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767);
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, -32768);
+    d.run(2.0);
+    EXPECT_GT(d.van->throttle, 0.9f);
+    EXPECT_LT(d.van->steering, -0.9f);
+    const Vec3 turned = d.van->object().rotation().rotate({0, 0, 1});
+    EXPECT_GT((d.van->object().position() - start).length(), 3.0f);
+    EXPECT_LT(cross(ahead, turned).y, -0.05f) << "turned left";
+    SDL_JoystickSetVirtualAxis(stick, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    d.run(0.2);
+    EXPECT_EQ(d.van->steering, 0);
+    // Start pauses, through the level's own pause button.
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 1);
+    d.run(0.1);
+    SDL_JoystickSetVirtualButton(stick, SDL_CONTROLLER_BUTTON_START, 0);
+    d.run(4.5);
+    EXPECT_TRUE(d.world.scene().find("UI/PasuedPanel")->activeInHierarchy());
+    SDL_JoystickClose(stick);
+    SDL_JoystickDetachVirtual(index);
 }
 
 }  // namespace

@@ -14,10 +14,13 @@
 #include "platform/Camera.h"
 #include "platform/ClipAnimation.h"
 #include "platform/Cutscene.h"
+#include "platform/DrivingPanel.h"
 #include "platform/Image.h"
 #include "platform/InputField.h"
+#include "platform/KeyBindings.h"
 #include "platform/Light.h"
 #include "platform/LimbSwing.h"
+#include "platform/LoadingBar.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEmitter.h"
 #include "platform/PortraitRect.h"
@@ -214,6 +217,32 @@ void addBuiltinComponents(Catalog& catalog) {
     addBuiltin<Button>(catalog, "Button", [](Describe<Button>& d) {
         VANRIDE_FIELD(d, interactable);
         d.event("onClick", &Button::addClickHandler);
+    });
+    addBuiltin<KeyBindings>(catalog, "KeyBindings", [](Describe<KeyBindings>& d) {
+        d.field("bindings", &KeyBindings::bindings);
+        d.check([](const KeyBindings& k, ContentReport& r) {
+            for (std::size_t i = 0; i < k.bindings.size(); ++i) {
+                const KeyBinding& b = k.bindings[i];
+                if (!KeyBinding::known(b.key))
+                    r.fault(fmt::format("bindings[{}].key", i),
+                            fmt::format("\"{}\" is not a key; use a letter A to Z or Esc", b.key));
+                if (b.buttons.empty())
+                    r.fault(fmt::format("bindings[{}].buttons", i), "a key needs a button to press");
+                for (std::size_t j = 0; j < b.buttons.size(); ++j)
+                    if (!b.buttons[j])
+                        r.fault(fmt::format("bindings[{}].buttons[{}]", i, j), "names no button");
+            }
+        });
+    });
+    addBuiltin<DrivingPanel>(catalog, "DrivingPanel", [](Describe<DrivingPanel>&) {});
+    addBuiltin<LoadingBar>(catalog, "LoadingBar", [](Describe<LoadingBar>& d) {
+        d.field("fill", &LoadingBar::fill);
+        d.field("label", &LoadingBar::label);
+        d.field("seconds", &LoadingBar::seconds);
+        d.check([](const LoadingBar& b, ContentReport& r) {
+            if (!b.fill) r.fault("fill", "a loading bar needs the image it fills");
+            if (!(b.seconds > 0)) r.fault("seconds", fmt::format("{} is not a time; use more than 0", b.seconds));
+        });
     });
     addBuiltin<Slider>(catalog, "Slider", [](Describe<Slider>& d) {
         VANRIDE_FIELD(d, minValue);
