@@ -6,27 +6,21 @@
 //
 // The file's own "name" (when it has one) names its scene in the build, so
 // that a scene file of the game keeps that name. Include files resolve
-// against a copy of the game's content folder.
+// against a copy of the game's content folder. Each input is played for a
+// second, so this target is slow; scene_load_fuzz checks and builds only.
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <vector>
 
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
-#include "app/GameClasses.h"
+#include "SceneFuzzSetup.h"
 #include "engine/Engine.h"
-#include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
-#include "engine/content/JsonText.h"
 #include "engine/services/SimulatedAdService.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "menu/MainMenu.h"
@@ -41,43 +35,6 @@ namespace {
 
 constexpr int kFrames = 60;
 
-struct Setup {
-    vanride::ClassRegistry classes;
-    fs::path content;
-
-    Setup() {
-        vanride::Log::setConsole(false);
-        vanride::addGameClasses(classes);
-        vanride::Device::instance().setOpenUrlEnabled(false);
-        fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
-        content = base / ("vanride-scene-fuzz-" + std::to_string(::getpid()));
-        std::error_code ec;
-        fs::remove_all(content, ec);
-        fs::copy(VANRIDE_CONTENT_DIR, content, fs::copy_options::recursive, ec);
-        fs::create_directories(content, ec);
-    }
-    ~Setup() {
-        std::error_code ec;
-        fs::remove_all(content, ec);
-    }
-};
-
-Setup& setup() {
-    static Setup s;
-    return s;
-}
-
-// The name the file gives its scene, when it gives a usable one.
-std::string sceneName(std::string_view text) {
-    std::vector<std::string> faults;
-    auto root = vanride::JsonText::parse(text, "Fuzz.json", faults);
-    if (root && root->is_object()) {
-        auto it = root->find("name");
-        if (it != root->end() && it->is_string() && !it->get<std::string>().empty()) return it->get<std::string>();
-    }
-    return "Fuzz";
-}
-
 void write(const fs::path& file, std::string_view bytes) {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -86,10 +43,10 @@ void write(const fs::path& file, std::string_view bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    Setup& s = setup();
+    auto& s = vanride::fuzz::SceneFuzzSetup::get();
     std::string_view text(reinterpret_cast<const char*>(data), size);
 
-    nlohmann::json build = {{"scenes", {{{"index", 0}, {"name", sceneName(text)}, {"file", "Fuzz.json"}}}}};
+    nlohmann::json build = {{"scenes", {{{"index", 0}, {"name", vanride::fuzz::sceneName(text)}, {"file", "Fuzz.json"}}}}};
     write(s.content / "build.json", build.dump());
     write(s.content / "Fuzz.json", text);
 
