@@ -176,10 +176,10 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         err << "vanride: " << fault << '\n';
         return finish(out, err, 2);
     }
-    std::unique_ptr<PrefsStore> store = SqlitePrefsStore::open(prefsFile);
+    std::unique_ptr<PrefsStoreCore> store = SqlitePrefsStore::open(prefsFile);
     PrefsStore::setInstance(store.get());
     struct StoreGuard {
-        std::unique_ptr<PrefsStore>& store;
+        std::unique_ptr<PrefsStoreCore>& store;
         ~StoreGuard() {
             PrefsStore::setInstance(nullptr);
             store.reset();  // closing commits

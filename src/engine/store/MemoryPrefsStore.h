@@ -1,27 +1,19 @@
 #pragma once
 
-#include <map>
-#include <string>
-
+#include "engine/store/PrefsStoreCore.h"
 #include "engine/store/PrefsValues.h"
-#include "platform/PrefsStore.h"
 
 namespace vanride {
 
 // A store that lives in memory only: the store of tests and the fallback
 // when no file can be used. save() always succeeds.
-class MemoryPrefsStore : public PrefsStore {
+class MemoryPrefsStore : public PrefsStoreCore {
 public:
-    std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const override;
-    float getFloat(std::string_view key, float fallback = 0) const override;
-    std::string getString(std::string_view key, std::string_view fallback = {}) const override;
-    void setInt(std::string_view key, std::int32_t value) override;
-    void setFloat(std::string_view key, float value) override;
-    void setString(std::string_view key, std::string_view value) override;
-    bool hasKey(std::string_view key) const override;
-    void deleteKey(std::string_view key) override;
+    const Value* find(std::string_view key) const override { return findPref(values_, key); }
+    void put(std::string_view key, Value value) override;
+    void erase(std::string_view key) override;
     bool save() override;
-    std::vector<PrefsEntry> entries() const override;
+    std::vector<PrefsEntry> entries() const override { return prefsEntries(values_); }
 
     int saveCount() const { return saves_; }
 

@@ -11,16 +11,11 @@
 namespace vanride {
 
 // The in-memory side of a store: every key with its one value, sorted.
-// Both stores read through here, so "another kind reads as the default"
-// has one definition.
 using PrefsValues = std::map<std::string, PrefsEntry::ValueType, std::less<>>;
 
-template <class T>
-T readPref(const PrefsValues& values, std::string_view key, T fallback) {
+inline const PrefsEntry::ValueType* findPref(const PrefsValues& values, std::string_view key) {
     auto it = values.find(key);
-    if (it == values.end()) return fallback;
-    const auto* value = std::get_if<T>(&it->second);
-    return value ? *value : fallback;
+    return it == values.end() ? nullptr : &it->second;
 }
 
 inline std::vector<PrefsEntry> prefsEntries(const PrefsValues& values) {

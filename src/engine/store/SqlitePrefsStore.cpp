@@ -386,7 +386,7 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
     return std::nullopt;
 }
 
-std::unique_ptr<PrefsStore> inMemory(const fs::path& file, std::string_view why) {
+std::unique_ptr<PrefsStoreCore> inMemory(const fs::path& file, std::string_view why) {
     Log::error(fmt::format("Prefs store \"{}\" {}; progress of this run is kept in memory only", file.string(), why));
     return std::make_unique<MemoryPrefsStore>();
 }
@@ -399,7 +399,7 @@ void SqlitePrefsStore::FinalizeStatement::operator()(sqlite3_stmt* statement) co
     sqlite3_finalize(statement);
 }
 
-std::unique_ptr<PrefsStore> SqlitePrefsStore::open(const fs::path& file) {
+std::unique_ptr<PrefsStoreCore> SqlitePrefsStore::open(const fs::path& file) {
     std::error_code ec;
     if (file.has_parent_path()) {
         fs::create_directories(file.parent_path(), ec);
@@ -411,7 +411,7 @@ std::unique_ptr<PrefsStore> SqlitePrefsStore::open(const fs::path& file) {
 
     Attempt attempt = openStore(file, existed);
     auto make = [&file](Attempt& a) {
-        return std::unique_ptr<PrefsStore>(new SqlitePrefsStore(file, std::move(a.db), std::move(a.upsert),
+        return std::unique_ptr<PrefsStoreCore>(new SqlitePrefsStore(file, std::move(a.db), std::move(a.upsert),
                                                                 std::move(a.remove), std::move(a.values)));
     };
     switch (attempt.trouble) {
@@ -423,17 +423,7 @@ std::unique_ptr<PrefsStore> SqlitePrefsStore::open(const fs::path& file) {
                                    "memory only",
                                    file.string(), attempt.reason));
             auto store = std::make_unique<MemoryPrefsStore>();
-            for (const auto& entry : attempt.values) {
-                const std::string& key = entry.first;
-                std::visit(
-                    [&store, &key](const auto& v) {
-                        using V = std::decay_t<decltype(v)>;
-                        if constexpr (std::is_same_v<V, std::int32_t>) store->setInt(key, v);
-                        else if constexpr (std::is_same_v<V, float>) store->setFloat(key, v);
-                        else store->setString(key, v);
-                    },
-                    entry.second);
-            }
+            for (auto& [key, value] : attempt.values) store->put(key, std::move(value));
             return store;
         }
         case Trouble::Corrupt: break;
@@ -473,40 +463,18 @@ SqlitePrefsStore::~SqlitePrefsStore() {
     save();
 }
 
-std::int32_t SqlitePrefsStore::getInt(std::string_view key, std::int32_t fallback) const {
-    return readPref(values_, key, fallback);
-}
-
-float SqlitePrefsStore::getFloat(std::string_view key, float fallback) const { return readPref(values_, key, fallback); }
-
-std::string SqlitePrefsStore::getString(std::string_view key, std::string_view fallback) const {
-    return readPref(values_, key, std::string(fallback));
-}
-
-void SqlitePrefsStore::put(std::string_view key, PrefsEntry::ValueType value) {
+void SqlitePrefsStore::put(std::string_view key, Value value) {
     auto [it, inserted] = values_.insert_or_assign(std::string(key), std::move(value));
     (void)inserted;
     dirty_.insert(it->first);
 }
 
-void SqlitePrefsStore::setInt(std::string_view key, std::int32_t value) { put(key, PrefsEntry::ValueType(value)); }
-
-void SqlitePrefsStore::setFloat(std::string_view key, float value) { put(key, PrefsEntry::ValueType(value)); }
-
-void SqlitePrefsStore::setString(std::string_view key, std::string_view value) {
-    put(key, PrefsEntry::ValueType(std::in_place_type<std::string>, value));
-}
-
-bool SqlitePrefsStore::hasKey(std::string_view key) const { return values_.find(key) != values_.end(); }
-
-void SqlitePrefsStore::deleteKey(std::string_view key) {
+void SqlitePrefsStore::erase(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end()) return;
     dirty_.insert(it->first);
     values_.erase(it);
 }
-
-std::vector<PrefsEntry> SqlitePrefsStore::entries() const { return prefsEntries(values_); }
 
 bool SqlitePrefsStore::save() {
     if (dirty_.empty()) return true;

@@ -6,8 +6,8 @@
 #include <set>
 #include <string>
 
+#include "engine/store/PrefsStoreCore.h"
 #include "engine/store/PrefsValues.h"
-#include "platform/PrefsStore.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -18,7 +18,7 @@ namespace vanride {
 // reads never touch the disk and writes are visible at once; save() writes
 // the keys changed since the last successful save in one durable
 // transaction, and destroying the store (closing the app) saves too.
-class SqlitePrefsStore : public PrefsStore {
+class SqlitePrefsStore : public PrefsStoreCore {
 public:
     // Opens or creates the store at `file`, creating its folders. Every file
     // that is there is checked before anything is written to it, in one read
@@ -28,22 +28,17 @@ public:
     // in its place; when no file can be used at all the game still gets a
     // store, one in memory. Either way one error line says what happened.
     // Never fails.
-    static std::unique_ptr<PrefsStore> open(const std::filesystem::path& file);
+    static std::unique_ptr<PrefsStoreCore> open(const std::filesystem::path& file);
 
     SqlitePrefsStore(const SqlitePrefsStore&) = delete;
     SqlitePrefsStore& operator=(const SqlitePrefsStore&) = delete;
     ~SqlitePrefsStore() override;
 
-    std::int32_t getInt(std::string_view key, std::int32_t fallback = 0) const override;
-    float getFloat(std::string_view key, float fallback = 0) const override;
-    std::string getString(std::string_view key, std::string_view fallback = {}) const override;
-    void setInt(std::string_view key, std::int32_t value) override;
-    void setFloat(std::string_view key, float value) override;
-    void setString(std::string_view key, std::string_view value) override;
-    bool hasKey(std::string_view key) const override;
-    void deleteKey(std::string_view key) override;
+    const Value* find(std::string_view key) const override { return findPref(values_, key); }
+    void put(std::string_view key, Value value) override;
+    void erase(std::string_view key) override;
     bool save() override;
-    std::vector<PrefsEntry> entries() const override;
+    std::vector<PrefsEntry> entries() const override { return prefsEntries(values_); }
 
     const std::filesystem::path& file() const { return file_; }
 
@@ -61,7 +56,6 @@ private:
     SqlitePrefsStore(std::filesystem::path file, Database db, Statement upsert, Statement remove,
                      Values values);
 
-    void put(std::string_view key, PrefsEntry::ValueType value);
     bool commit(std::string& error);
 
     std::filesystem::path file_;

@@ -2,37 +2,28 @@
 
 #include <fmt/format.h>
 
+#include <type_traits>
+
 #include "engine/Trace.h"
 
 namespace vanride {
 
-std::int32_t TracingPrefsStore::getInt(std::string_view key, std::int32_t fallback) const {
-    return store_.getInt(key, fallback);
-}
-float TracingPrefsStore::getFloat(std::string_view key, float fallback) const { return store_.getFloat(key, fallback); }
-std::string TracingPrefsStore::getString(std::string_view key, std::string_view fallback) const {
-    return store_.getString(key, fallback);
-}
-bool TracingPrefsStore::hasKey(std::string_view key) const { return store_.hasKey(key); }
-std::vector<PrefsEntry> TracingPrefsStore::entries() const { return store_.entries(); }
-
-void TracingPrefsStore::setInt(std::string_view key, std::int32_t value) {
-    store_.setInt(key, value);
-    Trace::event(fmt::format("store {} int {}", key, value));
-}
-
-void TracingPrefsStore::setFloat(std::string_view key, float value) {
-    store_.setFloat(key, value);
-    Trace::event(fmt::format("store {} float {}", key, value));
+void TracingPrefsStore::put(std::string_view key, Value value) {
+    // The line is made before the value moves on: "store Levels0 int 1".
+    std::string line = std::visit(
+        [key](const auto& v) {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::int32_t>) return fmt::format("store {} int {}", key, v);
+            else if constexpr (std::is_same_v<V, float>) return fmt::format("store {} float {}", key, v);
+            else return fmt::format("store {} string \"{}\"", key, v);
+        },
+        value);
+    store_.put(key, std::move(value));
+    Trace::event(line);
 }
 
-void TracingPrefsStore::setString(std::string_view key, std::string_view value) {
-    store_.setString(key, value);
-    Trace::event(fmt::format("store {} string \"{}\"", key, value));
-}
-
-void TracingPrefsStore::deleteKey(std::string_view key) {
-    store_.deleteKey(key);
+void TracingPrefsStore::erase(std::string_view key) {
+    store_.erase(key);
     Trace::event(fmt::format("store {} deleted", key));
 }
 
