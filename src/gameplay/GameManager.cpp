@@ -1,5 +1,7 @@
 #include "gameplay/GameManager.h"
 
+#include <cmath>
+
 #include <iterator>
 #include <string>
 #include <utility>
@@ -536,17 +538,40 @@ void GameManager::PauseMusic() {
 // ---------------------------------------------------------------------------
 // Cabin controls
 
+// The lamps blink as a real indicator does: every lit lamp lights and darkens
+// together (the hazard lights both sides at once), and a press starts the
+// blink afresh, lit, with its tick.
 void GameManager::setLamps(bool on, std::initializer_list<SceneObject*> lamps) {
     for (SceneObject* lamp : lamps) {
-        setShown(lamp, on);
+        if (!lamp) continue;
+        std::erase(litLamps_, lamp);
+        if (on) litLamps_.push_back(lamp);
+        else hide(lamp);
     }
+    blinkSince_ = Time::time();
+    showBlink(true, false);  // the press's own tick is startIndicatorSound's
+}
+
+void GameManager::showBlink(bool lit, bool tick) {
+    blinkLit_ = lit;
+    for (SceneObject* lamp : litLamps_) setShown(lamp, lit);
+    if (lit && tick && ticking_ && !litLamps_.empty()) play(indicatorSound);
+}
+
+void GameManager::onUpdate() {
+    if (litLamps_.empty()) return;
+    const double into = std::fmod(Time::time() - blinkSince_, kBlinkPeriod);
+    const bool lit = into < kBlinkPeriod / 2;
+    if (lit != blinkLit_) showBlink(lit, true);
 }
 
 void GameManager::startIndicatorSound() {
+    ticking_ = true;
     play(indicatorSound);
 }
 
 void GameManager::stopIndicatorSound() {
+    ticking_ = false;
     stop(indicatorSound);
 }
 

@@ -117,7 +117,12 @@ public:
 
     void onCreate() override;
     void onStart() override;
+    void onUpdate() override;
     void onDestroy() override;
+
+    // The indicator lamps blink at this pace: lit for half a period, dark for
+    // the other half, a tick of indicatorSound each time they light.
+    static constexpr double kBlinkPeriod = 2.0 / 3.0;  // 1.5 blinks a second
 
     // Level bootstrap.
     void VanPlayer1();
@@ -205,7 +210,9 @@ private:
     // Whether the active follow camera shows rig k (1 to 4).
     bool rigActive(std::size_t k) const;
     void setDoors(bool open);
+    // Marks lamps as lit (blinking) or dark; a change starts a blink at once.
     void setLamps(bool on, std::initializer_list<SceneObject*> lamps);
+    void showBlink(bool lit, bool tick);
     void startIndicatorSound();
     void stopIndicatorSound();
     // Runs when a rewarded advert of OnClick_UnlockAndPlayNextLevel has been
@@ -217,6 +224,10 @@ private:
     static inline std::uint64_t serials_ = 0;
     std::uint64_t serial_ = 0;
     bool level3Ended_ = false;  // the level-3 end runs once per scene load
+    std::vector<SceneObject*> litLamps_;  // the lamps that blink
+    bool ticking_ = false;                // a tick sounds at each blink
+    double blinkSince_ = 0;               // game time the blink started
+    bool blinkLit_ = false;               // the lamps are lit in this half
 };
 
 }  // namespace vanride

@@ -35,6 +35,12 @@ DrivingControls::Pads DrivingControls::padsFor(const Canvas& canvas) {
     return p;
 }
 
+std::string DrivingControls::speedText(float kmh, float throttle) {
+    const bool reverse = kmh < -0.5f || (throttle < 0 && kmh < 0.5f);
+    const long shown = std::lround(std::abs(kmh));
+    return (reverse ? "R  " : "") + std::to_string(shown) + " km/h";
+}
+
 void DrivingControls::setCanvas(const Canvas& canvas) {
     canvas_ = canvas;
     pads_ = padsFor(canvas);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,6 +55,11 @@ public:
     Output update(double dt, int steeringMode);
     // Lets go of everything (a pause, a scene change).
     void release();
+
+    // The speed readout for a van moving at `kmh` along its heading (negative
+    // backwards) with this throttle: "R" before it while the van backs or is
+    // held in reverse at a standstill, so reversing never reads as forward.
+    static std::string speedText(float kmh, float throttle);
 
     float wheel() const { return wheel_; }  // current steering of the wheel mode, -1 .. 1
     bool padHeld(const Rect& pad) const;

@@ -448,7 +448,7 @@ struct Window::Impl {
         }
     }
 
-    void drawDriving(const DrivingControls& d, int mode, float speedKmh, float scale) {
+    void drawDriving(const DrivingControls& d, int mode, float speedKmh, float throttle, float scale) {
         const auto& p = d.pads();
         auto pad = [&](const Rect& r, std::string_view label, Color c) {
             const bool held = d.padHeld(r);
@@ -473,8 +473,7 @@ struct Window::Impl {
         pad(p.brake, "STOP", Color{0.7f, 0.15f, 0.15f, 0.6f});
         const Rect& speed = p.speed;
         fillRect(speed, Color{0, 0, 0, 0.45f});
-        text(std::to_string(static_cast<int>(std::lround(std::abs(speedKmh)))) + " km/h", 34 * scale, speed,
-             Color{1, 1, 1, 1}, true);
+        text(DrivingControls::speedText(speedKmh, throttle), 34 * scale, speed, Color{1, 1, 1, 1}, true);
     }
 
     void drawAds(const SimulatedAdService& ads, double now, const Canvas& canvas) {
@@ -591,7 +590,8 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
     }
     w.drawWidgets(extras.ui, extras.now, c.scale());
     if (extras.driving)
-        w.drawDriving(*extras.driving, VehicleSettings::global().steeringControlType, extras.speedKmh, c.scale());
+        w.drawDriving(*extras.driving, VehicleSettings::global().steeringControlType, extras.speedKmh, extras.throttle,
+                      c.scale());
     if (extras.ads) w.drawAds(*extras.ads, extras.now, c);
     w.gl->flush();
     if (w.captureArmed) {

@@ -70,7 +70,8 @@ public:
         double now = 0;  // game time, for the adverts' countdowns and the particles
         const DrivingControls* driving = nullptr;  // drawn when not null
         const UiInput* ui = nullptr;
-        float speedKmh = 0;
+        float speedKmh = 0;  // along the van's heading, negative backwards
+        float throttle = 0;
     };
     void draw(Scene* scene, std::uint64_t sceneGeneration, const Extras& extras);
     // Keeps a picture of the next drawn frame, taken before it is shown.

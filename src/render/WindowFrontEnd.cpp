@@ -78,7 +78,10 @@ void WindowFrontEnd::draw(Scene& scene) {
         if (auto* reg = VehicleRegistry::instance()) {
             const VehicleController* van = reg->activePlayerVehicle;
             const RigidBody* body = van ? van->body() : nullptr;
-            extras.speedKmh = body ? body->velocity.length() * 3.6f : 0.0f;
+            // Signed along the van's heading, so that backing reads as reverse.
+            const Vec3 ahead = van ? van->object().rotation().rotate({0, 0, 1}) : Vec3{0, 0, 1};
+            extras.speedKmh = body ? dot(body->velocity, ahead) * 3.6f : 0.0f;
+            extras.throttle = van ? van->throttle : 0.0f;
         }
     }
     window_.draw(&scene, engine_.scenes().generation(), extras);

@@ -68,6 +68,59 @@ INSTANTIATE_TEST_SUITE_P(
         IndicatorRow{"HazardThenLeftOff", {HazardOn, LeftOff}, {"LIndBtnOn", "RIndBtnOn", "DoubleIndOffBtn", "BR"},
                      false}));
 
+// The lamps blink about 1.5 times a second, lit half the time, with a tick
+// each time they light; the hazard lights both sides together; switched off,
+// they stay dark and silent.
+TEST_F(GameplayTest, IndicatorLampsBlinkWithATickEachTime) {
+    start(0);
+    auto lit = [&](const char* lamp) { return shown(lamp); };
+    // Samples every frame: how often a lamp lights again and how long it is
+    // lit, and whether the two sides of the first van light together.
+    auto watch = [&](const char* lamp, double seconds, int& lightings, double& litTime, bool& together) {
+        lightings = 0;
+        litTime = 0;
+        together = true;
+        bool was = lit(lamp);
+        const double until = w.time() + seconds;
+        while (w.time() + 1e-9 < until) {
+            w.frame();
+            const bool now = lit(lamp);
+            if (now && !was) ++lightings;
+            if (now) litTime += kFrame;
+            if (lit("BL_ind") != lit("BR_ind")) together = false;
+            was = now;
+        }
+    };
+
+    gm->LeftIndBtnOn();
+    EXPECT_TRUE(lit("BL_ind"));  // lit at once
+    const int ticksAtPress = indicator->playCount();
+    EXPECT_EQ(ticksAtPress, 1);
+    int lightings = 0;
+    double litTime = 0;
+    bool together = false;
+    // Lit at 0, and again at 2/3, 4/3, 2, 8/3 and 10/3 s: six blinks in 3.9 s.
+    watch("BL_ind", 3.9, lightings, litTime, together);
+    EXPECT_EQ(lightings, 5);
+    EXPECT_NEAR(litTime, 2, 0.1);
+    EXPECT_EQ(indicator->playCount() - ticksAtPress, lightings);  // a tick per blink
+    EXPECT_FALSE(lit("BR_ind"));
+
+    gm->LeftIndBtnOff();
+    const int ticksAtOff = indicator->playCount();
+    watch("BL_ind", 2, lightings, litTime, together);
+    EXPECT_EQ(lightings, 0);
+    EXPECT_EQ(litTime, 0);
+    EXPECT_EQ(indicator->playCount(), ticksAtOff);
+    EXPECT_FALSE(indicator->isPlaying());
+
+    gm->DoubleIndBtnOn();
+    watch("BR_ind", 3.9, lightings, litTime, together);
+    EXPECT_EQ(lightings, 5);
+    EXPECT_TRUE(together) << "the hazard lights both sides at once";
+    for (const char* lamp : {"BL_ind2", "BR_ind3", "BL_ind4"}) EXPECT_EQ(lit(lamp), lit("BL_ind")) << lamp;
+}
+
 // --- Wipers, steering mode, gates ---------------------------------------------------
 
 TEST_F(GameplayTest, WipersFireTheirTriggersOnEveryAnimator) {

@@ -123,5 +123,17 @@ TEST(ButtonKeysTest, EachKeyPressesTheFirstOfItsButtonsThatIsOnScreen) {
     EXPECT_EQ(pressed, (std::vector<std::string>{"LIndBtnOn", "LIndBtnOff", "PauseBtn", "ResumeBtn"}));
 }
 
+// Backing up reads as reverse, never as a forward speed.
+TEST(DrivingControlsTest, TheSpeedReadoutShowsReverse) {
+    struct Case {
+        float kmh, throttle;
+        const char* text;
+    };
+    for (const Case& c : {Case{42.4f, 1, "42 km/h"}, Case{0, 0, "0 km/h"}, Case{-18.6f, -1, "R  19 km/h"},
+                          Case{-7, 0, "R  7 km/h"}, Case{0, -1, "R  0 km/h"}, Case{12, -1, "12 km/h"},
+                          Case{-0.2f, 0, "0 km/h"}})
+        EXPECT_EQ(DrivingControls::speedText(c.kmh, c.throttle), c.text) << c.kmh << " at throttle " << c.throttle;
+}
+
 }  // namespace
 }  // namespace vanride
