@@ -39,6 +39,9 @@ inline void setText(TextLabel* label, std::string_view text) {
 inline void setInteractable(Button* button, bool on) {
     if (button) button->interactable = on;
 }
+inline void setSelected(Button* button, bool on) {
+    if (button) button->selected = on;
+}
 inline void setShown(Button* button, bool on) {
     if (button) button->object().setActive(on);
 }

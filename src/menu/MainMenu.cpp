@@ -117,6 +117,8 @@ void MainMenu::describe(Describe<MainMenu>& d) {
     VANRIDE_FIELD(d, bg);
     VANRIDE_FIELD(d, SoundSlider);
     VANRIDE_FIELD(d, MusicSlider);
+    VANRIDE_FIELD(d, SteeringBtn);
+    VANRIDE_FIELD(d, TouchBtn);
     VANRIDE_FIELD(d, AD_btnLevel);
     VANRIDE_FIELD(d, adLevelProgressText);
     VANRIDE_FIELD(d, privacyPolicyUrl);
@@ -166,6 +168,7 @@ void MainMenu::onStart() {
     SoundSettings::applyStored();
     if (SoundSlider) SoundSlider->setValueWithoutNotify(AudioListener::soundVolume());
     if (MusicSlider) MusicSlider->setValueWithoutNotify(AudioListener::musicVolume());
+    showSteeringChoice();
     banner();
 
     PrefsStore& store = PrefsStore::instance();
@@ -288,11 +291,20 @@ void MainMenu::GameQuit() { Device::instance().quit(); }
 void MainMenu::SteeringControl() {
     PrefsStore::instance().setInt(keys::control, 0);
     VehicleSettings::global().steeringControlType = kSteeringWheel;
+    showSteeringChoice();
 }
 
 void MainMenu::ScreenTouch() {
     PrefsStore::instance().setInt(keys::control, 1);
     VehicleSettings::global().steeringControlType = kTouchButtons;
+    showSteeringChoice();
+}
+
+// The settings show the steering mode in use as the chosen button.
+void MainMenu::showSteeringChoice() {
+    const int mode = VehicleSettings::global().steeringControlType;
+    setSelected(SteeringBtn, mode == kSteeringWheel);
+    setSelected(TouchBtn, mode == kTouchButtons);
 }
 
 // The sliders set the engine's sound and music volumes, which every source

@@ -65,6 +65,8 @@ public:
     AudioSource* bg = nullptr;
     Slider* SoundSlider = nullptr;
     Slider* MusicSlider = nullptr;
+    Button* SteeringBtn = nullptr;  // the settings' steering wheel choice
+    Button* TouchBtn = nullptr;     // the settings' on-screen buttons choice
     Button* AD_btnLevel = nullptr;
     TextLabel* adLevelProgressText = nullptr;
 
@@ -110,6 +112,7 @@ public:
     void moregame();
 
 private:
+    void showSteeringChoice();
     bool adButtonRegistered_ = false;
 };
 

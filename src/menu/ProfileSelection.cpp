@@ -128,8 +128,9 @@ void ProfileSelection::SelectGender(std::string gender) {
 }
 
 void ProfileSelection::UpdateGenderUI() {
-    setInteractable(maleButton, selectedGender != "Male");
-    setInteractable(femaleButton, selectedGender != "Female");
+    // The chosen one is highlighted; both stay pressable.
+    setSelected(maleButton, selectedGender == "Male");
+    setSelected(femaleButton, selectedGender == "Female");
 }
 
 void ProfileSelection::UpdateMainMenuUI() {

@@ -11,6 +11,10 @@ namespace vanride {
 class Button : public Component {
 public:
     bool interactable = true;
+    // The player's current choice among its neighbours (a steering mode, a
+    // gender): drawn highlighted, and still pressable. Not the same as
+    // interactable, which greys a button out.
+    bool selected = false;
 
     void addClickHandler(std::function<void()> handler) { handlers_.push_back(std::move(handler)); }
     void clearClickHandlers() { handlers_.clear(); }

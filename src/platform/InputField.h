@@ -13,6 +13,10 @@ class InputField : public Component {
 public:
     std::string text;
     int characterLimit = 0;  // 0 = none
+    std::string placeholder;  // the hint shown while the field is empty
+    // The field has the keyboard (the player clicked or tabbed into it):
+    // the window shows a caret in it. Set by the window's input.
+    bool focused = false;
 
     // The player finished typing.
     void submit(std::string typed) {

@@ -18,7 +18,15 @@ bool usable(const WidgetBox& b) {
 
 }  // namespace
 
+void UiInput::syncFocus() {
+    for (const auto& b : boxes_)
+        if (b.input) b.input->focused = b.object == focused_ || b.object == editing_;
+}
+
 void UiInput::setWidgets(std::vector<WidgetBox> boxes) {
+    // A field that leaves the screen (its panel hidden) lets the keyboard go.
+    for (const auto& b : boxes_)
+        if (b.input) b.input->focused = false;
     boxes_ = std::move(boxes);
     // A widget that went away (hidden panel) loses hover, press and focus.
     if (hovered_ && !boxOf(hovered_)) hovered_ = nullptr;
@@ -33,6 +41,7 @@ void UiInput::setWidgets(std::vector<WidgetBox> boxes) {
         const WidgetBox* b = widgetAt(boxes_, pointerX_, pointerY_);
         hovered_ = b && b->button ? b->object : nullptr;
     }
+    syncFocus();
 }
 
 void UiInput::reset() {
@@ -71,6 +80,7 @@ bool UiInput::pointerDown(float x, float y) {
         focused_ = b->object;
         startEditing(*b);
     }
+    syncFocus();
     return true;
 }
 
@@ -101,6 +111,7 @@ void UiInput::finishEditing() {
     std::string text = std::move(editText_);
     editText_.clear();
     if (const WidgetBox* b = boxOf(was); b && b->input) b->input->submit(std::move(text));
+    syncFocus();
 }
 
 void UiInput::tab(bool backwards) {
@@ -110,6 +121,7 @@ void UiInput::tab(bool backwards) {
         if (usable(b)) order.push_back(&b);
     if (order.empty()) {
         focused_ = nullptr;
+        syncFocus();
         return;
     }
     auto at = std::find_if(order.begin(), order.end(), [&](const WidgetBox* b) { return b->object == focused_; });
@@ -121,6 +133,7 @@ void UiInput::tab(bool backwards) {
         i = backwards ? (here + order.size() - 1) % order.size() : (here + 1) % order.size();
     }
     focused_ = order[i]->object;
+    syncFocus();
 }
 
 void UiInput::enter() {
@@ -134,6 +147,7 @@ void UiInput::enter() {
         b->button->click();
     else if (b->input)
         startEditing(*b);
+    syncFocus();
 }
 
 bool UiInput::typed(char32_t c) {
@@ -157,6 +171,7 @@ bool UiInput::escape() {
     if (!editing_) return false;
     editing_ = nullptr;
     editText_.clear();
+    syncFocus();
     return true;
 }
 

@@ -45,6 +45,8 @@ private:
     void dragSlider(const WidgetBox& box, float x);
     void startEditing(const WidgetBox& box);
     void finishEditing();
+    // Tells each input field on screen whether it has the keyboard.
+    void syncFocus();
 
     std::vector<WidgetBox> boxes_;
     SceneObject* hovered_ = nullptr;

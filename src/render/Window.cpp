@@ -416,6 +416,9 @@ struct Window::Impl {
                 } else {
                     fillRect(b.rect, base);
                 }
+                // The chosen one of a set (a steering mode, a gender) stands out
+                // in a gold frame and keeps its colour: chosen, not disabled.
+                if (b.button->selected) outline(b.rect, Color{1, 0.82f, 0.2f, 1}, std::max(3.0f, 6 * scale));
                 if (ui && ui->focused() == b.object) outline(b.rect, Color{1, 1, 1, 0.95f}, std::max(2.0f, 3 * scale));
             } else if (b.image) {
                 drawImage(*b.image, b.rect);
@@ -436,10 +439,16 @@ struct Window::Impl {
                 outline(b.rect, editing ? Color{0.2f, 0.5f, 0.95f, 1} : Color{0.35f, 0.35f, 0.4f, 1},
                         std::max(1.0f, 2 * scale));
                 std::string shown = editing ? ui->editText() : b.input->text;
-                const bool caret = editing && std::fmod(now, 1.0) < 0.6;
-                if (caret) shown += "|";
+                const bool caret = (editing || b.input->focused) && std::fmod(now, 1.0) < 0.6;
                 Rect inner{b.rect.x + 10 * scale, b.rect.y, b.rect.w - 20 * scale, b.rect.h};
-                text(shown, b.rect.h * 0.5f, inner, Color{0.1f, 0.1f, 0.12f, 1}, false, FontAtlas::Align::Left);
+                if (shown.empty() && !b.input->placeholder.empty()) {
+                    // The hint, in grey, with the caret before it while focused.
+                    text((caret ? "|" : " ") + b.input->placeholder, b.rect.h * 0.5f, inner,
+                         Color{0.55f, 0.56f, 0.6f, 1}, false, FontAtlas::Align::Left);
+                } else {
+                    if (caret) shown += "|";
+                    text(shown, b.rect.h * 0.5f, inner, Color{0.1f, 0.1f, 0.12f, 1}, false, FontAtlas::Align::Left);
+                }
             }
             if (b.label) {
                 const float px = static_cast<float>(std::max(1, b.label->fontSize)) * scale;

@@ -297,6 +297,28 @@ TEST_F(MenuSettings, SteeringChoiceSetsTheModeAndStoresIt) {
     EXPECT_EQ(VehicleSettings::global().steeringControlType, 0);
 }
 
+// The settings show the steering mode in use as the chosen button, from the
+// start and after each choice, and never grey a choice out.
+TEST_F(MenuSettings, TheChosenSteeringModeIsShownAsChosen) {
+    VehicleSettings::global().steeringControlType = 2;
+    auto& steering = w.object("SteeringBtn").add<Button>();
+    auto& touch = w.object("TouchBtn").add<Button>();
+    MainMenu& m = buildMenu();
+    m.SteeringBtn = &steering;
+    m.TouchBtn = &touch;
+    w.frame();
+    EXPECT_TRUE(steering.selected);
+    EXPECT_FALSE(touch.selected);
+    m.ScreenTouch();
+    EXPECT_FALSE(steering.selected);
+    EXPECT_TRUE(touch.selected);
+    m.SteeringControl();
+    EXPECT_TRUE(steering.selected);
+    EXPECT_FALSE(touch.selected);
+    EXPECT_TRUE(steering.interactable && touch.interactable);
+    VehicleSettings::global().steeringControlType = 0;
+}
+
 TEST_F(MenuSettings, SlidersSetTheEnginesVolumesAndStoreTheValue) {
     MainMenu& m = startMenu();
     const float effects = m.BCS->volume, music = m.bg->volume;

@@ -71,8 +71,11 @@ TEST_F(ProfileTest, FirstChoiceCreatesTheProfileWithAnEmptyName) {
     EXPECT_EQ(w.prefs().getString("PlayerName", "absent"), "");
     EXPECT_EQ(w.prefs().getString("PlayerGender"), "Female");
     EXPECT_EQ(w.prefs().saveCount(), 1);
+    // The chosen gender is highlighted as chosen, and neither is greyed out.
+    EXPECT_FALSE(male->selected);
+    EXPECT_TRUE(female->selected);
     EXPECT_TRUE(male->interactable);
-    EXPECT_FALSE(female->interactable);
+    EXPECT_TRUE(female->interactable);
     EXPECT_EQ(mainName->text, "");
 }
 
@@ -111,8 +114,10 @@ TEST_F(ProfileTest, StoredProfileLoadsWithItsHighlightsAndGender) {
     EXPECT_EQ(pattern(faceHighlights), "0001");
     EXPECT_EQ(pattern(countryHighlights), "001");
     EXPECT_EQ(pattern(mainFaces), "0001");
+    EXPECT_FALSE(male->selected);
+    EXPECT_TRUE(female->selected);
     EXPECT_TRUE(male->interactable);
-    EXPECT_FALSE(female->interactable);
+    EXPECT_TRUE(female->interactable);
     // The two selection steps store the profile again.
     EXPECT_EQ(w.prefs().saveCount(), 2);
     EXPECT_EQ(w.prefs().getString("PlayerName"), "Rosa");
@@ -123,11 +128,12 @@ TEST_F(ProfileTest, ChoosingTheSameGenderStoresAgainAndChangesNothingVisible) {
     build();
     w.frame();
     const int saves = w.prefs().saveCount();
-    male->interactable = true;  // press it as if it were still pressable
+    ASSERT_TRUE(male->interactable);  // the chosen one can still be pressed
     male->click();
     EXPECT_EQ(w.prefs().saveCount(), saves + 1);
-    EXPECT_FALSE(male->interactable);
-    EXPECT_TRUE(female->interactable);
+    EXPECT_TRUE(male->selected);
+    EXPECT_FALSE(female->selected);
+    EXPECT_TRUE(male->interactable);
 }
 
 TEST_F(ProfileTest, StoredIndicesOutsideTheListsFallBackToTheFirstEntries) {

@@ -151,5 +151,35 @@ TEST(UiInputTest, AWidgetThatGoesAwayLosesPressAndFocus) {
     EXPECT_EQ(clicks, 0);
 }
 
+// The field knows when it has the keyboard, so the window can show its
+// caret: clicked or tabbed into, it has it; clicked away from, left with
+// Esc or hidden with its panel, it has not.
+TEST(UiInputTest, AnInputFieldKnowsWhileItHasTheKeyboard) {
+    Screen s;
+    auto& field = s.place("Name", 0, 0).add<InputField>();
+    auto& other = s.place("Other", 300, 0);
+    other.add<Button>();
+    s.refresh();
+    EXPECT_FALSE(field.focused);
+    s.ui.pointerDown(10, 10);
+    s.ui.pointerUp(10, 10);
+    EXPECT_TRUE(field.focused);
+    s.refresh();  // the next frame keeps it
+    EXPECT_TRUE(field.focused);
+    s.ui.pointerDown(310, 10);  // elsewhere
+    EXPECT_FALSE(field.focused);
+    s.ui.pointerUp(310, 10);
+    s.ui.tab(true);  // back from the button to the field
+    EXPECT_TRUE(field.focused);
+    s.ui.tab(false);
+    EXPECT_FALSE(field.focused);
+    s.ui.pointerDown(10, 10);
+    EXPECT_TRUE(s.ui.escape());
+    EXPECT_TRUE(field.focused);  // still focused, no longer typing
+    field.object().setActive(false);
+    s.refresh();
+    EXPECT_FALSE(field.focused);
+}
+
 }  // namespace
 }  // namespace vanride

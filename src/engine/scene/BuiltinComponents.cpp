@@ -216,6 +216,7 @@ void addBuiltinComponents(Catalog& catalog) {
     });
     addBuiltin<Button>(catalog, "Button", [](Describe<Button>& d) {
         VANRIDE_FIELD(d, interactable);
+        VANRIDE_FIELD(d, selected);
         d.event("onClick", &Button::addClickHandler);
     });
     addBuiltin<KeyBindings>(catalog, "KeyBindings", [](Describe<KeyBindings>& d) {
@@ -260,6 +261,7 @@ void addBuiltinComponents(Catalog& catalog) {
     addBuiltin<InputField>(catalog, "InputField", [](Describe<InputField>& d) {
         VANRIDE_FIELD(d, text);
         VANRIDE_FIELD(d, characterLimit);
+        VANRIDE_FIELD(d, placeholder);
         d.event("onEndEdit", &InputField::addEndEditHandler);
     });
     addBuiltin<UiRect>(catalog, "UiRect", [](Describe<UiRect>& d) {
