@@ -59,6 +59,7 @@ void WeatherSelectorMainMenu::describe(Describe<WeatherSelectorMainMenu>& d) {
     VANRIDE_FIELD(d, thunderAdText);
     VANRIDE_FIELD(d, adProgressText);
     VANRIDE_FIELD(d, gameplaySceneName);
+    VANRIDE_FIELD(d, lockedNote);
     d.check([](const W& s, ContentReport& r) {
         r.notBoundInScene("sunnyButton", s.sunnyButton);
         r.notBoundInScene("rainButton", s.rainButton);
@@ -198,12 +199,21 @@ void WeatherSelectorMainMenu::OnAdButtonClicked() {
 // A press on a locked level also sets the chosen level, and the scene leads
 // on to this screen from every level button; a locked level is not played
 // without its advert.
+void WeatherSelectorMainMenu::onEnable() {
+    if (lockedNote) hide(&lockedNote->object());
+}
+
 void WeatherSelectorMainMenu::LoadGameplayScene() {
     const std::int32_t level = MainMenu::levelNo;
     if (PrefsStore::instance().getInt(keys::levels(level), 0) != 1) {
         Log::warning(fmt::format("WeatherSelectorMainMenu: level {} is locked; it is not started", level));
+        if (lockedNote) {
+            lockedNote->text = fmt::format("Level {} is still locked: watch its advert first.", level + 1);
+            show(&lockedNote->object());
+        }
         return;
     }
+    if (lockedNote) hide(&lockedNote->object());
     if (weatherSelected) PrefsStore::instance().setInt(keys::SelectedWeather, static_cast<std::int32_t>(selectedWeather));
     startSequence(LoadSceneCoroutine());
 }

@@ -37,6 +37,9 @@ public:
     SceneObject* thunderAdText = nullptr;
     TextLabel* adProgressText = nullptr;
     std::string gameplaySceneName = "GamePlay";
+    // Says on the screen why Next does not start a level that is still
+    // locked (its advert closed early or failed); hidden while the screen opens.
+    TextLabel* lockedNote = nullptr;
     // Set by the code.
     WeatherType selectedWeather = WeatherType::Sunny;
     bool weatherSelected = false;
@@ -47,6 +50,7 @@ public:
     static void describe(Describe<WeatherSelectorMainMenu>& d);
 
     void onStart() override;
+    void onEnable() override;
 
     void UpdateAdButtonState();
     void OnAdButtonClicked();

@@ -278,6 +278,38 @@ TEST_F(WeatherScreenTest, NextOnALockedLevelStartsNothing) {
     EXPECT_TRUE(w.log().contains("WeatherSelectorMainMenu: level 2 is locked; it is not started"));
 }
 
+// The player is told on the screen, not only in the log, why Next did
+// nothing; the note goes when the screen is opened again.
+TEST_F(WeatherScreenTest, NextOnALockedLevelSaysSoOnTheScreen) {
+    w.prefs().setInt("Levels0", 1);
+    build();
+    auto& note = w.object("LockedNote", &screen->object(), false).add<TextLabel>();
+    screen->lockedNote = &note;
+    for (int round = 0; round < 2; ++round) {  // and again after the screen reopens
+        const auto mode = ScriptedAdService::RewardMode::Close;
+        w.ads().setRewardMode(mode);
+        screen->object().setActive(false);
+        screen->object().setActive(true);
+        EXPECT_FALSE(note.object().activeInHierarchy());
+        menu->levels(2);  // the third level, locked; its advert closed early or failed
+        w.frame();
+        sunny->click();
+        next->click();
+        EXPECT_TRUE(note.object().activeInHierarchy());
+        EXPECT_EQ(note.text, "Level 3 is still locked: watch its advert first.");
+        EXPECT_EQ(gameplayLoads, 0);
+    }
+    screen->object().setActive(false);
+    screen->object().setActive(true);
+    EXPECT_FALSE(note.object().activeInHierarchy());
+    menu->levels(0);  // an open level: no note, and it starts
+    sunny->click();
+    next->click();
+    EXPECT_FALSE(note.object().activeInHierarchy());
+    w.runFor(4);
+    EXPECT_EQ(gameplayLoads, 1);
+}
+
 TEST_F(WeatherScreenTest, NextWithoutAPublishedMenuStillLoadsAfterItsWaits) {
     w.prefs().setInt("Levels0", 1);
     build();
