@@ -2,13 +2,16 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <fstream>
 #include <ostream>
 #include <thread>
 
@@ -16,18 +19,23 @@
 #include "app/GameClasses.h"
 #include "app/InputPaths.h"
 #include "app/Script.h"
+#include "app/SessionRecord.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
 #include "engine/store/DataPaths.h"
 #include "engine/Engine.h"
+#include "engine/InputLog.h"
 #include "engine/Trace.h"
 #include "engine/services/SimulatedAdService.h"
 #include "engine/services/TracingAdService.h"
 #include "engine/store/TracingPrefsStore.h"
+#include "engine/store/MemoryPrefsStore.h"
 #include "engine/store/SqlitePrefsStore.h"
 #include "menu/MainMenu.h"
 #include "platform/Device.h"
 #include "platform/Log.h"
+#include "platform/VehicleController.h"
+#include "platform/VehicleRegistry.h"
 #include "render/AdOverlay.h"
 #include "audio/ClipDecoder.h"
 #include "audio/OpenAlAudio.h"
@@ -105,6 +113,53 @@ private:
     std::ostream& out_;
 };
 
+// A recording run's trace goes beside its record, and to the output too
+// when --trace asks for it.
+class RecordTrace : public TraceSink {
+public:
+    RecordTrace(std::ostream* out, const std::filesystem::path& file) : out_(out), file_(file, std::ios::binary) {}
+    bool good() const { return file_.good(); }
+    void write(double gameTime, std::string_view event) override {
+        const std::string line = Trace::formatLine(gameTime, event) + '\n';
+        if (out_) *out_ << line;
+        file_ << line;
+        file_.flush();
+    }
+
+private:
+    std::ostream* out_;
+    std::ofstream file_;
+};
+
+const VehicleController* playerVan() {
+    VehicleRegistry* registry = VehicleRegistry::instance();
+    return registry ? registry->activePlayerVehicle : nullptr;
+}
+
+bool sameEntries(const std::vector<PrefsEntry>& a, const std::vector<PrefsEntry>& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const PrefsEntry& x, const PrefsEntry& y) { return x.key == y.key && x.value == y.value; });
+}
+
+void putEntry(PrefsStore& store, const PrefsEntry& e) {
+    switch (e.kind()) {
+        case PrefsKind::Int: store.setInt(e.key, std::get<std::int32_t>(e.value)); break;
+        case PrefsKind::Float: store.setFloat(e.key, std::get<float>(e.value)); break;
+        case PrefsKind::String: store.setString(e.key, std::get<std::string>(e.value)); break;
+    }
+}
+
+// The replay's answer to a record made elsewhere, or "" when it is ours.
+std::string otherMaker(const SessionRecord& record, const std::string& file, const std::string& hash) {
+    if (record.build != VANRIDE_VERSION)
+        return fmt::format("{} was recorded by vanride {}; this is vanride {}", file, Log::oneLine(record.build),
+                           VANRIDE_VERSION);
+    if (record.content != hash)
+        return fmt::format("{} was recorded on other content ({}; this content is {})", file,
+                           Log::oneLine(record.content), hash);
+    return {};
+}
+
 std::filesystem::path executableDir() {
     std::error_code ec;
     auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -137,7 +192,9 @@ std::filesystem::path App::contentDir(const CommandLine& line, const std::filesy
     return (programDir / VANRIDE_INSTALLED_CONTENT).lexically_normal();
 }
 
-int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
+    // A replay takes its setup from its record (below).
+    CommandLine line = given;
     if (line.help) {
         out << CommandLine::usage();
         return finish(out, err, 0);
@@ -171,12 +228,43 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         script.emplace(std::move(*loaded));
     }
 
+    // A record that cannot be played here stops the run before anything is
+    // touched, as a bad script does.
+    std::optional<SessionRecord> replay;
+    if (line.replayPath) {
+        std::string error;
+        replay = SessionRecord::load(*line.replayPath, error);
+        if (!replay) {
+            err << "vanride: " << error << '\n';
+            return finish(out, err, 2);
+        }
+        if (auto other = otherMaker(*replay, *line.replayPath, contentHash(content)); !other.empty()) {
+            err << "vanride: " << other << '\n';
+            return finish(out, err, 2);
+        }
+        if (!replay->culture.empty() && !Culture::find(replay->culture)) {
+            err << "vanride: " << *line.replayPath << ": the culture \"" << Log::oneLine(replay->culture)
+                << "\" is not one this vanride writes\n";
+            return finish(out, err, 2);
+        }
+        line.headless = true;
+        line.scene = replay->scene;
+        line.level = replay->level;
+        line.adsPresent = replay->ads;
+        line.offline = replay->offline;
+        line.memoryMB = replay->memoryMB;
+        line.physics = replay->physics == SessionRecord::Physics::Bullet;
+    }
+
     std::filesystem::path prefsFile = line.prefsPath ? std::filesystem::path(*line.prefsPath) : defaultPrefsPath();
     if (auto fault = prefsFileFault(prefsFile); line.prefsPath && !fault.empty()) {
         err << "vanride: " << fault << '\n';
         return finish(out, err, 2);
     }
-    std::unique_ptr<PrefsStoreCore> store = SqlitePrefsStore::open(prefsFile);
+    // A replay without --prefs plays on a store in memory, never the player's.
+    std::unique_ptr<PrefsStoreCore> store;
+    if (replay && !line.prefsPath) store = std::make_unique<MemoryPrefsStore>();
+    else store = SqlitePrefsStore::open(prefsFile);
     PrefsStore::setInstance(store.get());
     struct StoreGuard {
         std::unique_ptr<PrefsStoreCore>& store;
@@ -186,6 +274,21 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         }
     } storeGuard{store};
 
+    if (replay) {
+        // The replay starts from the store the record started from: an empty
+        // store is filled from the record, any other must hold just that.
+        const auto held = store->entries();
+        if (!held.empty() && !sameEntries(held, replay->store)) {
+            err << "vanride: the store " << prefsFile.string() << " is not the one " << *line.replayPath
+                << " started from (give --prefs a new file)\n";
+            return finish(out, err, 2);
+        }
+        if (held.empty()) {
+            for (const PrefsEntry& e : replay->store) putEntry(*store, e);
+            if (!replay->store.empty() && !store->save()) return finish(out, err, 1);
+        }
+    }
+
     if (line.printPrefs) {
         printPrefs(*store, out);
         return finish(out, err, 0);
@@ -194,9 +297,18 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     // Traced, the game sees the store and the ad service through tracing
     // wrappers; untraced, nothing stands between.
     StreamTrace traceOut(out);
+    std::unique_ptr<RecordTrace> recordTrace;
+    if (line.recordPath) {
+        const std::string traceFile = *line.recordPath + ".trace";
+        recordTrace = std::make_unique<RecordTrace>(line.trace ? &out : nullptr, traceFile);
+        if (!recordTrace->good()) {
+            err << "vanride: " << traceFile << ": the trace cannot be written\n";
+            return finish(out, err, 2);
+        }
+    }
     std::unique_ptr<TracingPrefsStore> tracedStore;
-    if (line.trace) {
-        Trace::setSink(&traceOut);
+    if (line.trace || recordTrace) {
+        Trace::setSink(recordTrace ? static_cast<TraceSink*>(recordTrace.get()) : &traceOut);
         tracedStore = std::make_unique<TracingPrefsStore>(*store);
         PrefsStore::setInstance(tracedStore.get());
     }
@@ -213,6 +325,48 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
     if (line.offline) device.setInternetOverride(false);
     device.setOpenUrlEnabled(!line.headless);
 
+    // A recorded or replayed run reads the device's facts once, at the start:
+    // its clock then runs with the game's real time, so that the replay
+    // reads the same dates at the same frames.
+    std::chrono::system_clock::time_point clockStart{};
+    const bool recording = line.recordPath.has_value();
+    auto setClock = [&](double realSeconds) {
+        device.setFixedNow(clockStart + std::chrono::microseconds(std::llround(realSeconds * 1e6)));
+    };
+    SessionRecord header;
+    if (replay) {
+        device.setInternetOverride(replay->internet);
+        device.setUtcOffsetOverride(replay->utcOffset);
+        device.setCulture(replay->culture.empty() ? Culture::invariant() : *Culture::find(replay->culture));
+        clockStart = std::chrono::system_clock::time_point(std::chrono::microseconds(replay->clockMicros));
+        setClock(0);
+    } else if (recording) {
+        using namespace std::chrono;
+        clockStart = time_point_cast<microseconds>(device.now());
+        const std::int64_t unixMicros = duration_cast<microseconds>(clockStart.time_since_epoch()).count();
+        setClock(0);
+        constexpr std::int64_t unixEpoch = LocalTime::from(CivilTime{1970, 1, 1, 0, 0, 0}).micros;
+        header.utcOffset = static_cast<int>((device.localNow().micros - unixEpoch - unixMicros) / 1000000);
+        device.setUtcOffsetOverride(header.utcOffset);
+        header.internet = device.internetReachable();
+        device.setInternetOverride(header.internet);
+        header.clockMicros = unixMicros;
+        header.memoryMB = device.systemMemoryMB();
+        header.culture = device.culture().name();
+        header.build = VANRIDE_VERSION;
+        header.content = contentHash(content);
+        header.seed = Engine::Options{}.randomSeed;
+        header.scene = line.scene;
+        header.level = line.level;
+        header.ads = line.adsPresent;
+        header.offline = line.offline;
+        header.advertSeconds = line.headless ? 0 : AdOverlay::kAdvertSeconds;
+        header.physics = line.physics    ? SessionRecord::Physics::Bullet
+                         : line.headless ? SessionRecord::Physics::None
+                                         : SessionRecord::Physics::Kinematic;
+        header.store = store->entries();
+    }
+
     std::unique_ptr<SimulatedAdService> ads;
     if (line.adsPresent) {
         SimulatedAdService::Settings settings;
@@ -220,6 +374,7 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         // In the window a full-screen advert stays up long enough to be seen,
         // closed, or watched to its reward.
         if (!line.headless) settings.advertSeconds = AdOverlay::kAdvertSeconds;
+        if (replay) settings.advertSeconds = replay->advertSeconds;
         ads = std::make_unique<SimulatedAdService>(settings);
         AdService::setInstance(ads.get());
     }
@@ -232,6 +387,20 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         ~AdsGuard() { AdService::setInstance(nullptr); }
     } adsGuard;
 
+    std::unique_ptr<SessionRecorder> recorder;
+    if (recording) {
+        std::string error;
+        recorder = SessionRecorder::open(*line.recordPath, header, error);
+        if (!recorder) {
+            err << "vanride: " << error << '\n';
+            return finish(out, err, 2);
+        }
+        InputLog::setSink(recorder.get());
+    }
+    struct RecorderGuard {
+        ~RecorderGuard() { InputLog::setSink(nullptr); }
+    } recorderGuard;
+
     int code = 0;
     // Declared before the engine, which keeps a hook into it.
     std::optional<Autoplay> autoplay;
@@ -239,7 +408,9 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         // Sound plays in the window; headless runs are silent. The backend
         // outlives the engine and sees the first scene load.
         std::unique_ptr<OpenAlAudio> audio;
-        Engine engine;
+        Engine::Options engineOptions;
+        if (replay) engineOptions.randomSeed = replay->seed;
+        Engine engine(engineOptions);
         if (!line.headless) {
             OpenAlAudio::Options sound;
             sound.contentDir = content;
@@ -252,7 +423,8 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         // Without physics the window still lets the player drive, on flat
         // ground; headless the vans then stand where the game puts them.
         std::optional<KinematicVans> kinematic;
-        if (!line.physics && !line.headless) kinematic.emplace(engine);
+        if (!line.physics && (!line.headless || (replay && replay->physics == SessionRecord::Physics::Kinematic)))
+            kinematic.emplace(engine);
         if (!addContentScenes(content, classes, engine.scenes())) return 1;
         if (line.level) MainMenu::levelNo = *line.level;
         int first = 0;
@@ -293,6 +465,32 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
                 err << "vanride: " << error << '\n';
                 return code;
             }
+        } else if (replay) {
+            for (const RecordFrame& f : replay->frames) {
+                if (stopRequested) break;
+                if (line.seconds && engine.time() + 1e-9 >= *line.seconds) break;
+                std::string why;
+                for (const RecordEvent& e : f.events) {
+                    if (e.kind == RecordEvent::Kind::AdvertClosed) {
+                        if (ads) ads->closeAdvertEarly();
+                    } else if (!pressButton(engine.scene(), e.path, why)) {
+                        err << "vanride: " << *line.replayPath << ":" << e.line << ": the replay went another way: "
+                            << why << '\n';
+                        code = 1;
+                        break;
+                    }
+                }
+                if (code != 0) break;
+                VehicleRegistry* registry = VehicleRegistry::instance();
+                if (VehicleController* van = registry ? registry->activePlayerVehicle : nullptr; van && f.input) {
+                    van->throttle = (*f.input)[0];
+                    van->steering = (*f.input)[1];
+                    van->brake = (*f.input)[2];
+                }
+                if (ads) ads->update();
+                engine.frame(f.seconds, f.seconds);
+                setClock(engine.realTime());
+            }
         } else {
         const double frame = engine.options().frameSeconds;
         // Without a time limit the headless game keeps the pace of the wall
@@ -303,8 +501,13 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
             if (script && scriptStops(*script, engine)) break;
             if (autoplay && autoplay->beforeFrame() != Autoplay::State::Running) break;
             const bool paced = !line.seconds && !(script && script->running()) && !autoplay;
+            if (recorder) recorder->beforeFrame(frame, playerVan());
             if (ads) ads->update();
             engine.frame();
+            if (recorder) {
+                recorder->afterFrame(playerVan());
+                setClock(engine.realTime());
+            }
             if (paced) {
                 next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                     std::chrono::duration<double>(frame));
@@ -315,6 +518,7 @@ int App::run(const CommandLine& line, std::ostream& out, std::ostream& err) {
         }
         // Saved while the engine's clock still runs, so a trace shows when.
         if (!PrefsStore::instance().save()) code = 1;
+        if (recorder) recorder->finish();
     }
     if (autoplay && autoplay->state() == Autoplay::State::Stuck) {
         err << autoplay->error() << '\n';

@@ -38,6 +38,9 @@ struct CommandLine {
     bool trace = false;
     // Play the whole campaign by itself, from the menu to the last level.
     bool autoplay = false;
+    // Write what the player did to a record, or play a record back headless.
+    std::optional<std::string> recordPath;
+    std::optional<std::string> replayPath;
 
     // Either the parsed line or the one-line reason it is wrong.
     struct Result;

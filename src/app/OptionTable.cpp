@@ -128,6 +128,19 @@ std::vector<OptionRow> buildRows() {
          .member = &CL::trace,
          .help = "print every scene load, object shown or hidden, store write and save, advert request and "
                  "trigger entry, one line each with the game time, to stdout"},
+        {.name = "--record",
+         .kind = K::Text,
+         .member = &CL::recordPath,
+         .value = "FILE",
+         .needs = "a file path",
+         .help = "write what the player does to the record FILE as the game goes, and the run's trace to "
+                 "FILE.trace (see README.md)"},
+        {.name = "--replay",
+         .kind = K::Text,
+         .member = &CL::replayPath,
+         .value = "FILE",
+         .needs = "a file path",
+         .help = "play the record FILE back headless, frame by frame, to the same trace and store"},
         {.name = "--version", .kind = K::Flag, .member = &CL::version, .help = "print the version and exit"},
         {.name = "--help", .alias = "-h", .kind = K::Flag, .member = &CL::help, .help = "print this help and exit"},
     };
@@ -144,6 +157,18 @@ std::vector<OptionRule> buildRules() {
          "option --autoplay drives the vans with Bullet: drop --physics none"},
         {[](const CL& l) { return l.autoplay && l.demoDrive; },
          "options --autoplay and --demo-drive cannot be used together"},
+        {[](const CL& l) { return l.recordPath && l.replayPath; },
+         "options --record and --replay cannot be used together"},
+        {[](const CL& l) { return l.replayPath && (l.scriptPath || l.autoplay || l.demoDrive); },
+         "option --replay plays the record's own input: drop --script, --autoplay and --demo-drive"},
+        {[](const CL& l) { return l.recordPath && l.autoplay; },
+         "options --record and --autoplay cannot be used together (the autoplay plays the same way each time)"},
+        {[](const CL& l) { return l.replayPath && l.screenshot; },
+         "option --replay runs headless: drop --screenshot"},
+        {[](const CL& l) {
+             return l.replayPath && (l.scene || l.level || !l.adsPresent || l.offline || l.memoryMB || !l.physics);
+         },
+         "option --replay takes the scene, level, ads, device and physics from the record: drop those options"},
     };
 }
 

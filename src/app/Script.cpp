@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "engine/Engine.h"
+#include "engine/InputLog.h"
 #include "platform/Button.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
@@ -164,6 +165,9 @@ bool pressButton(Scene* scene, std::string_view path, std::string& why) {
         why = fmt::format("{} is hidden and cannot be pressed", path);
         return false;
     }
+    // Reported before the click: a press that loads another scene is still
+    // the press of this one.
+    InputLog::pressed(path);
     button->click();
     return true;
 }

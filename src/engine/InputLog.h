@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string_view>
+
+namespace vanride {
+
+// Receives what the player did, as the game saw it: a button pressed by its
+// object's path, a full-screen advert closed early. The session recorder
+// listens here; front ends and the script runner report.
+class InputSink {
+public:
+    virtual ~InputSink() = default;
+    virtual void pressed(std::string_view path) = 0;
+    virtual void advertClosed() = 0;
+};
+
+// With no sink installed (the normal case) a report costs one test of a
+// null pointer.
+class InputLog {
+public:
+    static void setSink(InputSink* sink) { sink_ = sink; }  // not owned; null turns it off
+    static void pressed(std::string_view path) {
+        if (sink_) sink_->pressed(path);
+    }
+    static void advertClosed() {
+        if (sink_) sink_->advertClosed();
+    }
+
+private:
+    static inline InputSink* sink_ = nullptr;
+};
+
+}  // namespace vanride
