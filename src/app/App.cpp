@@ -33,7 +33,9 @@
 #include "engine/store/SqlitePrefsStore.h"
 #include "menu/MainMenu.h"
 #include "platform/Device.h"
+#include "platform/InputField.h"
 #include "platform/Log.h"
+#include "platform/Slider.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
 #include "render/AdOverlay.h"
@@ -147,6 +149,33 @@ void putEntry(PrefsStore& store, const PrefsEntry& e) {
         case PrefsKind::Float: store.setFloat(e.key, std::get<float>(e.value)); break;
         case PrefsKind::String: store.setString(e.key, std::get<std::string>(e.value)); break;
     }
+}
+
+// Does again what the player did to a widget; false, with the reason, when
+// the widget is not there to take it.
+bool replayEvent(Scene* scene, const RecordEvent& e, std::string& why) {
+    if (e.kind == RecordEvent::Kind::Press) return pressButton(scene, e.path, why);
+    SceneObject* object = scene ? scene->find(e.path) : nullptr;
+    if (!object || !object->activeInHierarchy()) {
+        why = fmt::format("{} is not on screen", e.path);
+        return false;
+    }
+    if (e.kind == RecordEvent::Kind::Submitted) {
+        InputField* field = object->get<InputField>();
+        if (!field) {
+            why = fmt::format("{} is not an input field", e.path);
+            return false;
+        }
+        field->submit(e.text);
+        return true;
+    }
+    Slider* slider = object->get<Slider>();
+    if (!slider) {
+        why = fmt::format("{} is not a slider", e.path);
+        return false;
+    }
+    slider->setValue(e.value);
+    return true;
 }
 
 // The replay's answer to a record made elsewhere, or "" when it is ours.
@@ -459,6 +488,13 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
             run.demoDrive = line.demoDrive;
             if (script) run.scriptInput = [&] { return !scriptStops(*script, engine); };
             if (autoplay) run.scriptInput = [&] { return autoplay->beforeFrame() == Autoplay::State::Running; };
+            if (recorder) {
+                run.beforeFrame = [&](double dt) { recorder->beforeFrame(dt, playerVan()); };
+                run.afterFrame = [&] {
+                    recorder->afterFrame(playerVan());
+                    setClock(engine.realTime());
+                };
+            }
             std::string error;
             code = runWindowed(engine, ads.get(), run, [] { return stopRequested.load(); }, error);
             if (code != 0) {
@@ -473,7 +509,7 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
                 for (const RecordEvent& e : f.events) {
                     if (e.kind == RecordEvent::Kind::AdvertClosed) {
                         if (ads) ads->closeAdvertEarly();
-                    } else if (!pressButton(engine.scene(), e.path, why)) {
+                    } else if (!replayEvent(engine.scene(), e, why)) {
                         err << "vanride: " << *line.replayPath << ":" << e.line << ": the replay went another way: "
                             << why << '\n';
                         code = 1;

@@ -217,13 +217,32 @@ bool Reader::body(std::string_view line) {
     if (line.starts_with("p ")) {
         std::string_view path = line.substr(2);
         if (path.empty() || hasControl(path)) return fail("use 'p PATH'");
-        frame_.events.push_back({RecordEvent::Kind::Press, std::string(path), lineNo_});
+        frame_.events.push_back({RecordEvent::Kind::Press, std::string(path), {}, 0, lineNo_});
         return true;
     }
     auto w = words(line);
     if (w.empty()) return fail("an empty line");
+    if (w[0] == "t" || w[0] == "s") {
+        // t PATH TEXT (both as x and hex digits): text submitted to a field;
+        // s PATH VALUE: a slider moved.
+        if (w.size() != 3) return fail(w[0] == "t" ? "use 't PATH TEXT'" : "use 's PATH VALUE'");
+        auto path = fromHex(w[1]);
+        if (!path || path->empty() || hasControl(*path)) return fail("the path is not written as x and hex digits");
+        RecordEvent e{w[0] == "t" ? RecordEvent::Kind::Submitted : RecordEvent::Kind::Slid, *path, {}, 0, lineNo_};
+        if (w[0] == "t") {
+            auto text = fromHex(w[2]);
+            if (!text) return fail("the text is not written as x and hex digits");
+            e.text = *text;
+        } else {
+            auto v = number<float>(w[2]);
+            if (!v) return fail("the slider's value is not a number");
+            e.value = *v;
+        }
+        frame_.events.push_back(std::move(e));
+        return true;
+    }
     if (w[0] == "c" && w.size() == 1) {
-        frame_.events.push_back({RecordEvent::Kind::AdvertClosed, {}, lineNo_});
+        frame_.events.push_back({RecordEvent::Kind::AdvertClosed, {}, {}, 0, lineNo_});
         return true;
     }
     if (w[0] == "i") {
@@ -252,7 +271,7 @@ bool Reader::body(std::string_view line) {
         record_.ended = true;
         return true;
     }
-    return fail(fmt::format("'{}' is not a line of a frame (p, c, i, f, end)", w[0]));
+    return fail(fmt::format("'{}' is not a line of a frame (p, t, s, c, i, f, end)", w[0]));
 }
 
 std::optional<SessionRecord> Reader::read(std::string& error) {
@@ -409,6 +428,16 @@ void SessionRecorder::pressed(std::string_view path) {
     pending_ += "p ";
     pending_ += path;
     pending_ += '\n';
+}
+
+void SessionRecorder::submitted(std::string_view path, std::string_view text) {
+    if (path.empty()) return;
+    pending_ += fmt::format("t {} {}\n", hexText(path), hexText(text));
+}
+
+void SessionRecorder::slid(std::string_view path, float value) {
+    if (path.empty() || !std::isfinite(value)) return;
+    pending_ += fmt::format("s {} {}\n", hexText(path), value);
 }
 
 void SessionRecorder::advertClosed() { pending_ += "c\n"; }

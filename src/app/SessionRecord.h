@@ -25,9 +25,11 @@ class VehicleController;
 // one block a frame: the presses and advert closes of the player, the
 // driving input when it changed, and the frame's length.
 struct RecordEvent {
-    enum class Kind { Press, AdvertClosed };
+    enum class Kind { Press, Submitted, Slid, AdvertClosed };
     Kind kind = Kind::Press;
-    std::string path;  // press
+    std::string path;  // press, submitted, slid
+    std::string text;  // submitted
+    float value = 0;   // slid
     std::size_t line = 0;
 };
 
@@ -87,6 +89,8 @@ public:
     ~SessionRecorder() override;
 
     void pressed(std::string_view path) override;
+    void submitted(std::string_view path, std::string_view text) override;
+    void slid(std::string_view path, float value) override;
     void advertClosed() override;
     // Before a frame of `seconds`: the driving input of the player's van
     // when it is not what the last frame left, then the frame.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/InputLog.h"
 #include "engine/services/SimulatedAdService.h"
 
 namespace vanride {
@@ -45,7 +46,10 @@ AdOverlay::State AdOverlay::stateOf(const SimulatedAdService& ads, double now, c
 bool AdOverlay::press(SimulatedAdService& ads, double now, const Canvas& canvas, float x, float y) {
     const State st = stateOf(ads, now, canvas);
     if (!st.fullScreen) return false;
-    if (st.closable && st.close.contains(x, y)) ads.closeAdvertEarly();
+    if (st.closable && st.close.contains(x, y)) {
+        InputLog::advertClosed();
+        ads.closeAdvertEarly();
+    }
     return true;
 }
 

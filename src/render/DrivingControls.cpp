@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/InputLog.h"
 #include "engine/scene/Scene.h"
 #include "platform/Button.h"
 #include "platform/KeyBindings.h"
@@ -140,6 +141,7 @@ bool pressButtonForKey(const std::vector<const KeyBindings*>& bindings, std::str
             if (entry.key != key) continue;
             for (Button* b : entry.buttons) {
                 if (!b || !b->object().activeInHierarchy() || !b->enabled() || !b->interactable) continue;
+                InputLog::pressed(b->object().path());
                 b->click();
                 return true;
             }

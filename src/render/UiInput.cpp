@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "engine/InputLog.h"
 #include "platform/Button.h"
 #include "platform/InputField.h"
 #include "platform/Slider.h"
@@ -90,14 +91,19 @@ void UiInput::pointerUp(float x, float y) {
     SceneObject* was = std::exchange(pressed_, nullptr);
     if (!was) return;
     const WidgetBox* b = widgetAt(boxes_, x, y);
-    if (b && b->object == was && b->button) b->button->click();
+    if (b && b->object == was && b->button) {
+        InputLog::pressed(was->path());
+        b->button->click();
+    }
 }
 
 void UiInput::dragSlider(const WidgetBox& box, float x) {
     Slider* s = box.slider;
     if (!s || box.rect.w <= 0) return;
     const float t = std::clamp((x - box.rect.x) / box.rect.w, 0.0f, 1.0f);
-    s->setValue(s->minValue + t * (s->maxValue - s->minValue));
+    const float value = s->minValue + t * (s->maxValue - s->minValue);
+    InputLog::slid(box.object->path(), value);
+    s->setValue(value);
 }
 
 void UiInput::startEditing(const WidgetBox& box) {
@@ -110,7 +116,10 @@ void UiInput::finishEditing() {
     SceneObject* was = std::exchange(editing_, nullptr);
     std::string text = std::move(editText_);
     editText_.clear();
-    if (const WidgetBox* b = boxOf(was); b && b->input) b->input->submit(std::move(text));
+    if (const WidgetBox* b = boxOf(was); b && b->input) {
+        InputLog::submitted(was->path(), text);
+        b->input->submit(std::move(text));
+    }
     syncFocus();
 }
 
@@ -143,8 +152,10 @@ void UiInput::enter() {
     }
     const WidgetBox* b = boxOf(focused_);
     if (!b) return;
-    if (b->button)
+    if (b->button) {
+        InputLog::pressed(b->object->path());
         b->button->click();
+    }
     else if (b->input)
         startEditing(*b);
     syncFocus();

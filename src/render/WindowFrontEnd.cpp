@@ -282,8 +282,10 @@ bool WindowFrontEnd::frame(double dt) {
     if (suspended_) return open;
     applyDriving(dt);
     if (scriptInput_ && !scriptInput_()) return false;
+    if (beforeFrame_) beforeFrame_(dt);
     if (ads_) ads_->update();
     engine_.frame(dt, dt);
+    if (afterFrame_) afterFrame_();
     return open;
 }
 
@@ -298,6 +300,7 @@ int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, c
     WindowFrontEnd front(engine, *window, ads);
     front.setDemoDrive(run.demoDrive);
     if (run.scriptInput) front.setScriptInput(run.scriptInput);
+    if (run.beforeFrame || run.afterFrame) front.setFrameHooks(run.beforeFrame, run.afterFrame);
     double last = window->seconds();
     Device& device = Device::instance();
     while (!stopRequested() && !device.quitRequested()) {

@@ -49,6 +49,11 @@ public:
     // (scripted input: it may press buttons and set the van's inputs);
     // returning false ends the run.
     void setScriptInput(std::function<bool()> input) { scriptInput_ = std::move(input); }
+    // Around the engine frame, after every input (a session recorder).
+    void setFrameHooks(std::function<void(double dt)> before, std::function<void()> after) {
+        beforeFrame_ = std::move(before);
+        afterFrame_ = std::move(after);
+    }
 
     Window& window() { return window_; }
     UiInput& ui() { return ui_; }
@@ -71,6 +76,8 @@ private:
     std::uint64_t generation_ = ~std::uint64_t{0};
     bool demoDrive_ = false;
     std::function<bool()> scriptInput_;
+    std::function<void(double)> beforeFrame_;
+    std::function<void()> afterFrame_;
     bool pointerHeld_ = false;
     bool pointerOnWidget_ = false;
     long long widgetTouch_ = -1;  // the finger working a widget
@@ -95,6 +102,8 @@ struct WindowRun {
     std::optional<std::filesystem::path> screenshot;
     bool demoDrive = false;
     std::function<bool()> scriptInput;  // see WindowFrontEnd::setScriptInput
+    std::function<void(double dt)> beforeFrame;  // see WindowFrontEnd::setFrameHooks
+    std::function<void()> afterFrame;
 };
 int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, const std::function<bool()>& stopRequested,
                 std::string& error);

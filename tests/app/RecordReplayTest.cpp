@@ -296,7 +296,7 @@ TEST(SessionRecord, AFaultNamesItsLine) {
         {header + "f nan\n", "r.txt:" + std::to_string(headerLines + 1) + ": use 'f SECONDS', more than 0 and at most 1"},
         {header + "f 0.1\ni 1 x 0\n", "r.txt:" + std::to_string(headerLines + 2) + ": a driving input is not a number"},
         {header + "f 0.1\nz\n",
-         "r.txt:" + std::to_string(headerLines + 2) + ": 'z' is not a line of a frame (p, c, i, f, end)"},
+         "r.txt:" + std::to_string(headerLines + 2) + ": 'z' is not a line of a frame (p, t, s, c, i, f, end)"},
         {header + "p A\nend\n", "r.txt:" + std::to_string(headerLines + 2) + ": 'end' in the middle of a frame"},
         {header + "end\nf 0.1\n", "r.txt:" + std::to_string(headerLines + 2) + ": a line after 'end'"},
     };
