@@ -248,10 +248,21 @@ struct Touching : btCollisionWorld::ContactResultCallback {
     }
 };
 
+// Bullet's default pools hold 4,096 contact manifolds and 4,096 collision
+// algorithms, several megabytes zeroed page by page each time a world is
+// made (at start and at every scene change): most of a headless boot. A few
+// vans touch far fewer; past the pool Bullet takes its blocks from the heap.
+btDefaultCollisionConstructionInfo smallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 }  // namespace
 
 struct BulletPhysics::World {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{smallPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btGhostPairCallback ghostPairs;
