@@ -274,9 +274,13 @@ bool WindowFrontEnd::frame(double dt) {
         generation_ = engine_.scenes().generation();
         ui_.reset();
         controls_.release();
+    } else {
+        // The widgets the window laid out at its last draw; after a scene
+        // change they belong to the unloaded scene, so the new scene's first
+        // draw brings the next ones.
+        ui_.setWidgets(window_.widgets());
     }
     controls_.setCanvas(window_.canvas());
-    ui_.setWidgets(window_.widgets());
     window_.setTextInput(ui_.editing());
     for (const InputEvent& e : window_.takeEvents()) handle(e);
     if (suspended_) return open;
