@@ -1,5 +1,7 @@
 #include "engine/content/SceneLoader.h"
 
+#include "platform/Log.h"
+
 #include <fstream>
 #include <sstream>
 #include <system_error>
@@ -24,7 +26,11 @@ std::vector<std::string> SceneLoader::loadFile(const std::filesystem::path& file
 
 std::vector<std::string> SceneLoader::loadText(std::string_view json, std::string_view label, Scene& scene) const {
     LoadRun run(registry_, label, scene, includes_ ? &*includes_ : nullptr);
-    return run.load(json);
+    // A fault quotes what the file holds (names, values), which may carry a
+    // line break or a control character: each fault stays one line.
+    std::vector<std::string> faults = run.load(json);
+    for (std::string& fault : faults) fault = Log::oneLine(fault);
+    return faults;
 }
 
 bool SceneLoader::isContentPath(std::string_view path) {
