@@ -14,19 +14,15 @@
 #include <vector>
 
 #include "app/Autoplay.h"
-#include "app/GameClasses.h"
 #include "core/PrefsKeys.h"
-#include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/SimulatedAdService.h"
-#include "menu/MainMenu.h"
 #include "physics/BulletPhysics.h"
 #include "platform/Camera.h"
 #include "platform/Cutscene.h"
 #include "platform/MeshRenderer.h"
 #include "platform/VehicleCamera.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
@@ -85,19 +81,14 @@ bool followsTheVan(const SceneObject& o) {
 }
 
 // Played once with each of the four vans a player can own: they differ in size.
-class CameraClearance : public ::testing::TestWithParam<int> {};
+class CameraClearance : public test::ShippedContentFixture<::testing::TestWithParam<int>> {};
 
 TEST_P(CameraClearance, NoShownCameraOfTheCampaignIsInsideASolidAtAnyFrame) {
-    ClassRegistry classes;
-    test::TestWorld w;
     w.prefs().setInt(keys::character(GetParam()), 1);
     w.prefs().setInt(keys::SelectedCharacter, GetParam());
     BulletPhysics physics(w.engine());
     SimulatedAdService ads;
     AdService::setInstance(&ads);
-    addGameClasses(classes);
-    ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, w.engine().scenes()));
-    MainMenu::levelNo = 0;
     ASSERT_TRUE(w.engine().scenes().loadNow(0));
     Autoplay::Options options;
     options.ads = &ads;

@@ -6,38 +6,30 @@
 #include <vector>
 
 #include "ads/InterstitialAdManager.h"
-#include "app/GameClasses.h"
-#include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
 #include "engine/scene/Markers.h"
 #include "menu/MainMenu.h"
 #include "platform/Camera.h"
 #include "platform/MeshRenderer.h"
 #include "platform/TextLabel.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 #include "world/autoType.h"
 
 namespace vanride {
 namespace {
 
-constexpr int kGameplayIndex = 2;
 
-class DecorationContentTest : public ::testing::Test {
+class DecorationContentTest : public test::ShippedContentTest {
 protected:
-    ClassRegistry classes;  // declared first: the scenes built from it go before it
-    test::TestWorld w;
     double t0 = 0;
 
     void SetUp() override {
-        MainMenu::levelNo = 0;
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, w.engine().scenes()));
+        ShippedContentFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(w.engine().scenes().loadNow(kGameplayIndex));
         ASSERT_EQ(w.scene().name(), "GamePlay");
         w.frame();
         t0 = w.time();
     }
-    void TearDown() override { MainMenu::levelNo = 0; }
 
     SceneObject& find(const std::string& path) {
         SceneObject* o = w.scene().find(path);

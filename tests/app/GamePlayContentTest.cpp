@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameClasses.h"
 #include "core/PrefsKeys.h"
-#include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
 #include "engine/content/JsonText.h"
 #include "gameplay/GameManager.h"
@@ -25,29 +23,18 @@
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
 #include "platform/VehicleSettings.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
 
-constexpr int kGameplayIndex = 2;
 constexpr double kEarly = 0.05;  // just before a due time
 constexpr double kLate = 0.05;   // just after it (a frame is 1/60 s)
 
-class GamePlayContentTest : public ::testing::Test {
+// The shipped scenes replace the test world's own scene 2 with the game's.
+class GamePlayContentTest : public test::ShippedContentTest {
 protected:
-    ClassRegistry classes;  // declared first: the scenes built from it go before it
-    test::TestWorld w;
     double t0 = 0;  // game time after the first frame, when the level is armed
-
-    void SetUp() override {
-        MainMenu::levelNo = 0;
-        addGameClasses(classes);
-        // Replaces the test world's own scene 2 with the game's.
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, w.engine().scenes()));
-    }
-    // levelNo is static and outlives every scene and test.
-    void TearDown() override { MainMenu::levelNo = 0; }
 
     // Loads "GamePlay" for the level at `levelNo` and runs the first frame.
     void play(int levelNo) {
@@ -59,15 +46,6 @@ protected:
     }
     void at(double seconds) { w.runUntil(t0 + seconds); }
 
-    SceneObject* find(const std::string& path) {
-        SceneObject* o = w.scene().find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
-    bool shown(const std::string& path) {
-        SceneObject* o = find(path);
-        return o && o->activeInHierarchy();
-    }
     template <class T>
     T* component(const std::string& path) {
         SceneObject* o = find(path);
@@ -81,13 +59,6 @@ protected:
         ASSERT_NE(button, nullptr);
         ASSERT_GT(button->clickHandlerCount(), 0u) << path << " is not wired";
         button->click();
-    }
-    // Which children of `path` are active, as "0100".
-    std::string pattern(const std::string& path) {
-        std::string s;
-        if (SceneObject* parent = find(path))
-            for (std::size_t i = 0; i < parent->childCount(); ++i) s += parent->child(i)->activeSelf() ? '1' : '0';
-        return s;
     }
     float rigDrag(int rig) {
         auto* body = component<RigidBody>("Vans/Player" + std::to_string(rig));

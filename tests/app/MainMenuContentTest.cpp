@@ -4,9 +4,6 @@
 
 #include <string>
 
-#include "app/GameClasses.h"
-#include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
 #include "platform/InputField.h"
 #include "menu/DailyRewardScript.h"
 #include "menu/MainMenu.h"
@@ -14,51 +11,27 @@
 #include "platform/Button.h"
 #include "platform/Device.h"
 #include "platform/TextLabel.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
 
-constexpr int kMenuIndex = 1;
-
-class MainMenuContentTest : public ::testing::Test {
+class MainMenuContentTest : public test::ShippedContentTest {
 protected:
-    ClassRegistry classes;  // declared first: the scenes built from it go before it
-    test::TestWorld w;
-
     void SetUp() override {
-        MainMenu::levelNo = 0;
+        ShippedContentFixture::SetUp();
         Device::instance().setInternetOverride(true);
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, w.engine().scenes()));
     }
-    void TearDown() override { MainMenu::levelNo = 0; }
 
     void openMenu() {
         ASSERT_TRUE(w.engine().scenes().loadNow(kMenuIndex));
         ASSERT_EQ(w.scene().name(), "MainMenu");
         w.frame();
     }
-    SceneObject* find(const std::string& path) {
-        SceneObject* o = w.scene().find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
-    bool shown(const std::string& path) {
-        SceneObject* o = find(path);
-        return o && o->activeInHierarchy();
-    }
     std::string text(const std::string& path) {
         SceneObject* o = find(path);
         auto* label = o ? o->get<TextLabel>() : nullptr;
         return label ? label->text : "<no label>";
-    }
-    // Which children of `path` are active, as "0100".
-    std::string pattern(const std::string& path) {
-        std::string s;
-        if (SceneObject* parent = find(path))
-            for (std::size_t i = 0; i < parent->childCount(); ++i) s += parent->child(i)->activeSelf() ? '1' : '0';
-        return s;
     }
     // A press of the player: only on a button he can see and press, and
     // the frame runs on (adverts' rewards arrive at its end).

@@ -9,10 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameClasses.h"
 #include "core/PrefsKeys.h"
-#include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
 #include "levels/CarPlayer.h"
 #include "menu/MainMenu.h"
 #include "platform/AudioSource.h"
@@ -20,30 +17,20 @@
 #include "platform/RigidBody.h"
 #include "platform/TextLabel.h"
 #include "platform/VehicleController.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 #include "weather/WeatherController.h"
 #include "ShippedLevels.h"
 
 namespace vanride {
 namespace {
 
-constexpr int kGameplayIndex = 2;
 constexpr double kFrame = 1.0 / 60.0;
 using namespace shipped;
 
-class LevelContentTest : public ::testing::TestWithParam<Level> {
+class LevelContentTest : public test::ShippedContentFixture<::testing::TestWithParam<Level>> {
 protected:
-    ClassRegistry classes;  // declared first: the scenes built from it go before it
-    test::TestWorld w;
     SceneObject* van = nullptr;
     double tEnter = 0;
-
-    void SetUp() override {
-        MainMenu::levelNo = 0;
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, w.engine().scenes()));
-    }
-    void TearDown() override { MainMenu::levelNo = 0; }
 
     SceneObject& find(const std::string& path) {
         if (SceneObject* o = w.scene().find(path)) return *o;

@@ -8,20 +8,16 @@
 #include <vector>
 
 #include "ShippedLevels.h"
-#include "app/GameClasses.h"
-#include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
 #include "menu/MainMenu.h"
 #include "platform/Camera.h"
 #include "platform/Cutscene.h"
 #include "platform/Image.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
 
 using namespace shipped;
-constexpr int kGameplayIndex = 2;
 
 // Each level's cutscene objects (below the level root) and how long each
 // plays: the intro's length, or the wait of the sequence that shows it.
@@ -37,18 +33,14 @@ const std::vector<std::vector<Cut>> kCuts = {
     {{"TimelineL5P1", 16}, {"TimelineL5P2", 10}},
 };
 
-class LevelIntroTest : public ::testing::TestWithParam<Level> {
+class LevelIntroTest : public test::ShippedContentFixture<::testing::TestWithParam<Level>> {
 protected:
-    ClassRegistry classes;
-    test::TestWorld w;
-
     void SetUp() override {
+        ShippedContentFixture::SetUp();
+        if (HasFatalFailure()) return;
         MainMenu::levelNo = GetParam().levelNo;
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, w.engine().scenes()));
         ASSERT_TRUE(w.engine().scenes().loadNow(kGameplayIndex));
     }
-    void TearDown() override { MainMenu::levelNo = 0; }
     SceneObject* find(const std::string& path) { return w.scene().find(path); }
 };
 

@@ -10,22 +10,18 @@
 #include <vector>
 
 #include "ShippedLevels.h"
-#include "app/GameClasses.h"
-#include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
 #include "engine/scene/TriggerStep.h"
 #include "menu/MainMenu.h"
 #include "platform/AutopilotRoute.h"
 #include "platform/PathFollower.h"
 #include "platform/RouteMover.h"
 #include "platform/TriggerVolume.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
 
 using namespace shipped;
-constexpr int kGameplayIndex = 2;
 constexpr float kStep = 0.25f;  // metres between the tested points of the route
 
 void collect(SceneObject& o, std::vector<TriggerVolume*>& out) {
@@ -33,18 +29,15 @@ void collect(SceneObject& o, std::vector<TriggerVolume*>& out) {
     for (std::size_t i = 0; i < o.childCount(); ++i) collect(*o.child(i), out);
 }
 
-class LevelRouteTest : public ::testing::TestWithParam<Level> {
+class LevelRouteTest : public test::ShippedContentFixture<::testing::TestWithParam<Level>> {
 protected:
-    ClassRegistry classes;
-    test::TestWorld w;
     SceneObject* root = nullptr;
     std::vector<TriggerVolume*> volumes;  // every volume of the level, hidden ones too
     const AutopilotRoute* route = nullptr;
 
     void SetUp() override {
-        MainMenu::levelNo = 0;
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, w.engine().scenes()));
+        ShippedContentFixture::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_TRUE(w.engine().scenes().loadNow(kGameplayIndex));
         root = w.scene().find(GetParam().root);
         ASSERT_NE(root, nullptr);

@@ -8,7 +8,6 @@
 
 #include "app/GameClasses.h"
 #include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
 #include "engine/content/SceneLoader.h"
 #include "core/SoundSettings.h"
 #include "engine/scene/Scene.h"
@@ -16,7 +15,7 @@
 #include "platform/AudioListener.h"
 #include "platform/AudioSource.h"
 #include "platform/Slider.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
@@ -66,17 +65,8 @@ TEST(MenuSliders, ASliderStartsAtItsSceneValueWithinItsRange) {
     }
 }
 
-class ShippedMenuSliders : public ::testing::Test {
+class ShippedMenuSliders : public test::ShippedContentTest {
 protected:
-    ClassRegistry classes;  // declared first: the scenes built from it go before it
-    test::TestWorld w;
-
-    void SetUp() override {
-        MainMenu::levelNo = 0;
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, w.engine().scenes()));
-    }
-    void TearDown() override { MainMenu::levelNo = 0; }
 
     void openMenu() {
         ASSERT_TRUE(w.engine().scenes().loadNow(1));

@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/GameClasses.h"
 #include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
 #include "platform/Image.h"
@@ -28,7 +26,7 @@
 #include "render/AdOverlay.h"
 #include "render/DrivingControls.h"
 #include "render/UiLayout.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
@@ -39,8 +37,7 @@ struct Screens {
     SceneObject* ui = nullptr;
 
     explicit Screens(const char* scene) {
-        addGameClasses(classes);
-        EXPECT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, world.engine().scenes()));
+        EXPECT_TRUE(test::addShippedContent(classes, world));
         auto index = world.engine().scenes().indexOf(scene);
         EXPECT_TRUE(index && world.engine().scenes().loadNow(*index)) << scene;
         ui = world.scene().find("UI");

@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/GameClasses.h"
 #include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/scene/BuiltinComponents.h"
 #include "engine/scene/Scene.h"
 #include "platform/DrivingPanel.h"
 #include "platform/KeyBindings.h"
 #include "platform/LoadingBar.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
@@ -74,10 +72,9 @@ TEST(WindowContent, ABindingOfNoButtonOrNoKeyFailsNamingFileObjectAndField) {
 // The shipped level carries what the window reads: its keys press its own
 // buttons, its driving controls are marked, its loading panel has a bar.
 TEST(WindowContent, TheShippedLevelBindsItsKeysAndMarksItsControls) {
+    ClassRegistry classes;  // declared first: the scenes built from it go before it
     test::TestWorld world;
-    ClassRegistry classes;
-    addGameClasses(classes);
-    ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, world.engine().scenes()));
+    ASSERT_TRUE(test::addShippedContent(classes, world));
     auto index = world.engine().scenes().indexOf("GamePlay");
     ASSERT_TRUE(index && world.engine().scenes().loadNow(*index));
     Scene& scene = world.scene();

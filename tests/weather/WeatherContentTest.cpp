@@ -4,10 +4,7 @@
 
 #include <string>
 
-#include "app/GameClasses.h"
 #include "core/PrefsKeys.h"
-#include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
 #include "menu/MainMenu.h"
 #include "platform/Button.h"
 #include "platform/Device.h"
@@ -16,43 +13,27 @@
 #include "platform/RenderSettings.h"
 #include "platform/RigidBody.h"
 #include "support/ScriptedAdService.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 #include "weather/PlayerWeatherTrigger.h"
 #include "weather/WeatherController.h"
 
 namespace vanride {
 namespace {
 
-constexpr int kGameplayIndex = 2;
 constexpr double kPastIntro = 40;  // every level's intro has handed over by then
 
-class WeatherContentTest : public ::testing::Test {
+class WeatherContentTest : public test::ShippedContentTest {
 protected:
-    ClassRegistry classes;  // declared first: the scenes built from it go before it
-    test::TestWorld w;
-
     void SetUp() override {
-        MainMenu::levelNo = 0;
+        ShippedContentFixture::SetUp();
         Device::instance().setInternetOverride(true);
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, w.engine().scenes()));
     }
-    void TearDown() override { MainMenu::levelNo = 0; }
 
     void play(int levelNo) {
         MainMenu::levelNo = levelNo;
         ASSERT_TRUE(w.engine().scenes().loadNow(kGameplayIndex));
         ASSERT_EQ(w.scene().name(), "GamePlay");
         w.frame();
-    }
-    SceneObject* find(const std::string& path) {
-        SceneObject* o = w.scene().find(path);
-        EXPECT_NE(o, nullptr) << path;
-        return o;
-    }
-    bool shown(const std::string& path) {
-        SceneObject* o = find(path);
-        return o && o->activeInHierarchy();
     }
     void press(const std::string& path) {
         SceneObject* o = find(path);

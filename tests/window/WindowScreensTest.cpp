@@ -35,7 +35,7 @@
 #include "render/UiLayout.h"
 #include "render/Window.h"
 #include "render/WindowFrontEnd.h"
-#include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
@@ -133,8 +133,7 @@ Shot shoot(const std::string& name, const std::string& args) {
 // The scene `name` of the shipped content after `seconds`, headless, laid out
 // on a 1280 x 720 window: where its widgets are.
 std::vector<WidgetBox> layoutOf(test::TestWorld& world, ClassRegistry& classes, const char* name, double seconds) {
-    addGameClasses(classes);
-    EXPECT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, world.engine().scenes()));
+    EXPECT_TRUE(test::addShippedContent(classes, world));
     auto index = world.engine().scenes().indexOf(name);
     EXPECT_TRUE(index && world.engine().scenes().loadNow(*index));
     world.runFor(seconds);
@@ -228,8 +227,7 @@ struct InWindow {
 
     void open(const char* scene, int levelNo) {
         MainMenu::levelNo = levelNo;
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, world.engine().scenes()));
+        ASSERT_TRUE(test::addShippedContent(classes, world));
         WindowOptions options;
         options.vsync = false;
         options.contentDir = VANRIDE_CONTENT_DIR;
@@ -244,7 +242,7 @@ struct InWindow {
     ~InWindow() {
         front.reset();
         vans.reset();
-        MainMenu::levelNo = 0;
+        test::resetGameGlobals();
     }
     void run(double seconds) {
         const double until = world.time() + seconds;
