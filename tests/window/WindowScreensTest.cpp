@@ -225,11 +225,15 @@ struct InWindow {
     std::unique_ptr<WindowFrontEnd> front;
     std::unique_ptr<KinematicVans> vans;  // the window's vans run without physics here
 
-    void open(const char* scene, int levelNo) {
+    // Tests that look at input rather than at pixels use a small window:
+    // llvmpipe's cost is its fill, and the layout scales with the window.
+    void open(const char* scene, int levelNo, int width = 1280, int height = 720) {
         MainMenu::levelNo = levelNo;
         ASSERT_TRUE(test::addShippedContent(classes, world));
         WindowOptions options;
         options.vsync = false;
+        options.width = width;
+        options.height = height;
         options.contentDir = VANRIDE_CONTENT_DIR;
         std::string error;
         window = Window::open(options, error);
@@ -447,7 +451,7 @@ TEST(WindowScreens, TheWiperIsSeenSweepingTheWindscreen) {
 
 TEST(WindowScreens, TheMouseHoldsTheAcceleratorAndTheKeysSteer) {
     InWindow w;
-    w.open("GamePlay", 1);
+    w.open("GamePlay", 1, 480, 270);
     w.run(7.5);  // the intro of this level is over
     ASSERT_TRUE(w.front->driving());
     const auto pads = DrivingControls::padsFor(w.window->canvas());
@@ -491,7 +495,7 @@ struct Driving : InWindow {
     void start() {
         savedMode = VehicleSettings::global().steeringControlType;
         VehicleSettings::global().steeringControlType = 0;  // the steering buttons
-        open("GamePlay", 1);
+        open("GamePlay", 1, 480, 270);
         run(7.5);  // the intro of this level is over
         ASSERT_TRUE(front->driving());
         van = VehicleRegistry::instance()->activePlayerVehicle;
