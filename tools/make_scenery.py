@@ -60,6 +60,16 @@ MATERIALS = [
     ("Scenery.Van3", [0.2, 0.65, 0.35, 1]),
 ]
 
+# Out in the open: the renderer wets their upward faces in rain and lays
+# snow on them in snow (roads, pavements, ground, roofs, crowns of trees).
+WEATHERED = {
+    "Scenery.Grass", "Scenery.Asphalt", "Scenery.GrassTex", "Scenery.AsphaltTex", "Scenery.PavementTex",
+    "Scenery.PavingTex", "Scenery.RoofTiles", "Scenery.RoofFlat", "Scenery.Foliage", "Scenery.FoliageDark",
+    "Scenery.FieldCrop", "Scenery.FieldWheat", "Scenery.Stone", "Scenery.LaneMarking", "Scenery.Pavement",
+    "Scenery.HouseWhite", "Scenery.HouseRed", "Scenery.HouseBlue", "Scenery.HouseYellow", "Scenery.Roof",
+    "Scenery.Leaves",
+}
+
 
 def obj(name, mesh, size, material, position, rotation=None, shadows=False, children=None):
     o = {"name": name, "position": [round(v, 3) for v in position]}
@@ -175,6 +185,8 @@ def main():
             d["texture"] = m[3]
         if len(m) > 2 and m[2] is not None:
             d["floats"] = {"emission": m[2]}
+        if m[0] in WEATHERED:
+            d.setdefault("floats", {})["weathered"] = 1
         materials.append(d)
     # The plane is what the wheels stand on; the textured sheet just above it
     # is what is seen (each level lays its own ground over it).

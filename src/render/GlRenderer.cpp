@@ -118,6 +118,8 @@ uniform float uShadowTexel;
 uniform float uNormalOffset;
 uniform vec3 uEye;
 uniform vec4 uFog;
+uniform vec3 uWeather;  // wetness, snow, this surface is weathered (1) or not (0)
+uniform vec3 uSky;
 out vec4 oColor;
 float sunShadow(vec3 n, float nl) {
     vec3 p = vWorld + n * uNormalOffset * (1.5 - nl);
@@ -139,13 +141,34 @@ void main() {
     if (!gl_FrontFacing) n = -n;
     vec4 base = uColor;
     if (uTextured == 1) base *= texture(uTex, vUv);
-    vec3 light = uAmbient;
+    // Rain and snow lie on the faces that look up.
+    float exposed = uWeather.z * clamp((n.y - 0.55) * 3.0, 0.0, 1.0);
+    float wet = uWeather.x * exposed;
+    float cover = uWeather.y * exposed;
+    if (cover > 0.0) {
+        float grain = dot(base.rgb, vec3(0.3, 0.5, 0.2));
+        base.rgb = mix(base.rgb, vec3(0.86, 0.89, 0.94) + (grain - 0.4) * 0.18, cover * 0.92);
+    }
+    base.rgb *= 1.0 - 0.4 * wet;
+    // Snow scatters the light of the whole sky: it stays bright under clouds.
+    vec3 light = uAmbient + vec3(0.3) * cover;
+    vec3 shine = vec3(0.0);
+    vec3 toEye = normalize(uEye - vWorld);
     for (int i = 0; i < uLights; ++i) {
         float nl = max(dot(n, -uLightDir[i]), 0.0);
         if (i == uShadowLight && nl > 0.0) nl *= sunShadow(n, nl);
         light += uLightColor[i] * nl;
+        if (wet > 0.0 && nl > 0.0) {
+            vec3 h = normalize(toEye - uLightDir[i]);
+            shine += uLightColor[i] * pow(max(dot(n, h), 0.0), 48.0) * wet * 1.6;
+        }
     }
-    vec3 rgb = base.rgb * light + base.rgb * uEmission;
+    vec3 rgb = base.rgb * light + base.rgb * uEmission + shine;
+    if (wet > 0.0) {
+        // A wet road mirrors the sky, most at grazing angles.
+        float f = 0.04 + 0.96 * pow(1.0 - max(dot(n, toEye), 0.0), 5.0);
+        rgb = mix(rgb, uSky, clamp(f * wet * 1.3 + 0.12 * wet, 0.0, 0.85));
+    }
     if (uFog.w > 0.0) rgb = mix(uFog.rgb, rgb, exp(-uFog.w * distance(vWorld, uEye)));
     oColor = vec4(rgb, base.a);
 }
@@ -283,8 +306,9 @@ struct GlRenderer::Impl {
     GLuint meshProgram = 0, depthProgram = 0, particleProgram = 0, program2d = 0;
     struct {
         GLint model, normalMat, viewProj, uv, color, emission, textured, tex, ambient, lights, lightDir, lightColor,
-            shadowLight, shadowMap, shadowMat, shadowTexel, normalOffset, eye, fog;
+            shadowLight, shadowMap, shadowMat, shadowTexel, normalOffset, eye, fog, weather, sky;
     } mu{};
+    float wetness = 0, snow = 0;  // of the frame, for each surface's own flag
     GLint depthModel = -1, depthViewProj = -1;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1, particleSprite = -1;
     GLint screen2d = -1, mode2d = -1, tex2d = -1;
@@ -340,6 +364,7 @@ struct GlRenderer::Impl {
             glUniform1f(mu.emission, std::clamp(s.emission, 0.0f, 1.0f));
             glUniform4f(mu.uv, s.uvTransform.x, s.uvTransform.y, s.uvTransform.z, s.uvTransform.w);
             glUniform1i(mu.textured, s.texture ? 1 : 0);
+            glUniform3f(mu.weather, wetness, snow, s.weathered ? 1.0f : 0.0f);
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, s.texture);
         }
@@ -365,7 +390,8 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     g.mu = {u(mp, "uModel"), u(mp, "uNormalMat"), u(mp, "uViewProj"), u(mp, "uUv"), u(mp, "uColor"),
             u(mp, "uEmission"), u(mp, "uTextured"), u(mp, "uTex"), u(mp, "uAmbient"), u(mp, "uLights"),
             u(mp, "uLightDir"), u(mp, "uLightColor"), u(mp, "uShadowLight"), u(mp, "uShadowMap"),
-            u(mp, "uShadowMat"), u(mp, "uShadowTexel"), u(mp, "uNormalOffset"), u(mp, "uEye"), u(mp, "uFog")};
+            u(mp, "uShadowMat"), u(mp, "uShadowTexel"), u(mp, "uNormalOffset"), u(mp, "uEye"), u(mp, "uFog"),
+            u(mp, "uWeather"), u(mp, "uSky")};
     g.depthModel = u(g.depthProgram, "uModel");
     g.depthViewProj = u(g.depthProgram, "uViewProj");
     g.particleViewProj = u(g.particleProgram, "uViewProj");
@@ -644,6 +670,9 @@ void GlRenderer::drawScene() {
     glUniform3f(g.mu.eye, cam.eye.x, cam.eye.y, cam.eye.z);
     const bool fog = g.env.fog && g.env.fogDensity > 0;
     glUniform4f(g.mu.fog, g.env.fogColor.r, g.env.fogColor.g, g.env.fogColor.b, fog ? g.env.fogDensity : 0.0f);
+    g.wetness = std::clamp(g.env.wetness, 0.0f, 1.0f);
+    g.snow = std::clamp(g.env.snow, 0.0f, 1.0f);
+    glUniform3f(g.mu.sky, g.env.sky.r, g.env.sky.g, g.env.sky.b);
     glUniform1i(g.mu.tex, 0);
     glUniform1i(g.mu.shadowMap, 1);
     glActiveTexture(GL_TEXTURE1);

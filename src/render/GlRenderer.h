@@ -57,6 +57,12 @@ public:
         Color fogColor;
         float fogDensity = 0;
         std::vector<DirectionalLight> lights;
+        // The weather on the ground: how wet (0 dry .. 1 soaked: darker,
+        // glossy, the sky and the sun mirrored) and how snowed over (0 .. 1)
+        // the upward faces of weathered surfaces are, and the sky they mirror.
+        float wetness = 0;
+        float snow = 0;
+        Color sky{0.56f, 0.72f, 0.88f, 1};
     };
     struct Surface {
         const Mesh* mesh = nullptr;
@@ -67,6 +73,7 @@ public:
         Vec4 uvTransform{1, 1, 0, 0};  // scale (x, y), then offset (z, w)
         float emission = 0;
         bool castsShadow = false;
+        bool weathered = false;  // out in the open: takes rain and snow
     };
     struct Particle {
         Vec3 position;

@@ -52,17 +52,27 @@ struct ParticleLook {
     float spread;   // sideways speed at random, m/s
     float gravity;  // m/s^2 downwards
     bool falls;     // born in the upper part of the area, else at its floor
+    bool fills;     // born anywhere in the area's height (a haze)
     bool streak;
+    float sizeSpread;  // each particle's size varies by this share either way
+    float alpha;       // of the emitter's colour
 };
 ParticleLook lookOf(ParticleKind kind) {
     switch (kind) {
-        case ParticleKind::Snow: return {{0, -4, 0}, 0.14f, 0.14f, 4.0f, 0.6f, 0, true, false};
-        case ParticleKind::Splash: return {{0, 6, 0}, 0.15f, 0.15f, 0.5f, 3.0f, 20, false, false};
-        case ParticleKind::Dust: return {{3, 1, 0}, 0.6f, 0.6f, 3.0f, 0.8f, 0, false, false};
+        // Flakes that drift as they fall.
+        case ParticleKind::Snow: return {{0, -2.2f, 0}, 0.16f, 0.16f, 6.0f, 0.9f, 0, true, false, false, 0.45f, 1};
+        case ParticleKind::Splash: return {{0, 4.5f, 0}, 0.12f, 0.18f, 0.45f, 2.2f, 18, false, false, false, 0.4f, 1};
+        // Dust in a storm: wide, faint clouds that drift with the wind and
+        // overlap into a haze.
+        case ParticleKind::Dust: return {{4.5f, 0.4f, 1.0f}, 7.0f, 4.5f, 6.0f, 1.2f, 0, false, true, false, 0.5f, 0.4f};
         case ParticleKind::Rain:
-        default: return {{0, -30, 0}, 0.05f, 0.6f, 0.9f, 0, 0, true, true};
+        default: return {{0.6f, -26, 0}, 0.035f, 0.75f, 0.9f, 0, 0, true, false, true, 0.3f, 1};
     }
 }
+
+// How far off the sky stands in the fog (metres): the weather's fog veils
+// it as it veils a far hill.
+constexpr float kSkyDistance = 500;
 
 }  // namespace
 
@@ -96,7 +106,7 @@ struct Window::Impl {
     };
     struct Particle {
         Vec3 position, velocity;
-        float age = 0, life = 1;
+        float age = 0, life = 1, size = 1;
     };
     struct ParticleNode {
         ParticleEmitter* emitter = nullptr;
@@ -155,6 +165,7 @@ struct Window::Impl {
     std::set<std::string> missing;  // assets already reported
 
     Color sky = kDefaultSky;
+    std::unordered_map<std::string, Color> horizons;  // of the sky pictures
 
     ~Impl() {
         font.reset();
@@ -238,7 +249,9 @@ struct Window::Impl {
                 s.emission = 0;
                 s.texture = 0;
                 s.uvTransform = {1, 1, 0, 0};
+                s.weathered = false;
                 if (src) {
+                    if (auto f = src->floats.find("weathered"); f != src->floats.end()) s.weathered = f->second > 0;
                     s.uvTransform = {src->mainTextureScale.x, src->mainTextureScale.y, src->mainTextureOffset.x,
                                      src->mainTextureOffset.y};
                     if (auto f = src->floats.find("offsetU"); f != src->floats.end()) s.uvTransform.z += f->second;
@@ -288,23 +301,104 @@ struct Window::Impl {
             while (p.owed >= 1 && p.live.size() < cap) {
                 p.owed -= 1;
                 Particle q;
-                const float y = look.falls ? a.y * (0.4f + 0.6f * unit(random)) : 0.2f * unit(random);
+                const float y = look.falls ? a.y * (0.4f + 0.6f * unit(random))
+                                : look.fills ? a.y * unit(random)
+                                             : 0.2f * unit(random);
                 q.position = at + Vec3{(unit(random) - 0.5f) * a.x, y, (unit(random) - 0.5f) * a.z};
                 q.velocity = look.velocity +
                              Vec3{(unit(random) - 0.5f) * 2 * look.spread, 0, (unit(random) - 0.5f) * 2 * look.spread};
                 q.life = look.life * (0.8f + 0.4f * unit(random));
+                q.size = 1 + (unit(random) * 2 - 1) * look.sizeSpread;
                 p.live.push_back(q);
             }
             p.owed = std::min(p.owed, 1.0f);
             for (const Particle& q : p.live) {
-                // Fades out over the second half of its life.
+                // Fades in over its first tenth, out over the second half of
+                // its life: none pops in or out.
                 const float t = q.age / q.life;
                 Color c = e.color;
-                c.a *= t < 0.5f ? 1.0f : std::max(0.0f, (1 - t) * 2);
-                gl->addParticle({q.position, look.width, look.height, c, look.streak});
+                c.a *= look.alpha * std::min(1.0f, t * 10) * (t < 0.5f ? 1.0f : std::max(0.0f, (1 - t) * 2));
+                gl->addParticle({q.position, look.width * q.size, look.height * q.size, c, look.streak});
                 ++particlesDrawn;
             }
         }
+    }
+
+    // The sky behind the world: the sky material's picture (a band from
+    // the zenith, v 0, down to the horizon, v 1, four times round the
+    // compass) as the camera sees it, else a gradient of its colour; then
+    // the fog over it as over something far off. Returns the colour seen
+    // at the horizon, which wet ground mirrors.
+    Color drawSky(const RenderSettings& rs, const GlRenderer::Camera& cam, const Canvas& c) {
+        const Rect screen{0, 0, c.windowWidth, c.windowHeight};
+        const float fovY = std::clamp(cam.fovRadians, 0.05f, 3.0f);
+        const float aspect = c.windowHeight > 0 ? c.windowWidth / c.windowHeight : 1;
+        const Vec3 f = cam.forward.length() > 1e-6f ? cam.forward * (1 / cam.forward.length()) : Vec3{0, 0, 1};
+        const float pitch = std::asin(std::clamp(f.y, -1.0f, 1.0f));
+        const float yaw = std::atan2(f.x, f.z);
+        const float halfY = std::tan(fovY / 2), halfX = halfY * aspect;
+        // The elevation seen at a row (0 the top, 1 the bottom).
+        auto elevation = [&](float row) { return pitch + std::atan((1 - 2 * row) * halfY); };
+        const float kHalfPi = 1.5707963f, kTwoPi = 6.2831853f;
+        // Where the horizon crosses the screen, 0 to 1 (beyond: off screen).
+        float horizonRow = 1;
+        if (elevation(1) < 0) {
+            const float t = std::tan(-pitch) / halfY;  // rows from the centre, -1..1 upwards
+            horizonRow = std::clamp((1 + t) / 2, 0.0f, 1.0f);
+        }
+        const Texture* tex = nullptr;
+        if (rs.skybox && !rs.skybox->texture.empty())
+            if (const Texture& t = textureFor(rs.skybox->texture); t.id) tex = &t;
+        Color horizon = mix(sky, Color{1, 1, 1, 1}, 0.35f);
+        const float skyH = screen.h * horizonRow;
+        if (tex) {
+            const float vTop = std::clamp(1 - elevation(0) / kHalfPi, 0.0f, 1.0f);
+            const float u0 = yaw / kTwoPi * 4, du = 2 * std::atan(halfX) / kTwoPi * 4;
+            if (skyH > 0) gl->image(tex->id, {0, 0, screen.w, skyH}, u0 - du / 2, vTop, u0 + du / 2, 0.995f, Color{1, 1, 1, 1});
+            horizon = textureHorizon(rs.skybox->texture);
+        } else if (skyH > 0) {
+            const float vTop = std::clamp(1 - elevation(0) / kHalfPi, 0.0f, 1.0f);
+            gl->gradient({0, 0, screen.w, skyH}, mix(horizon, scaled(sky, 0.8f), vTop), horizon);
+        }
+        if (skyH < screen.h) gl->rect({0, skyH, screen.w, screen.h - skyH}, horizon);
+        // The fog: thickest at the horizon, thinner overhead, where the air
+        // between the eye and the sky is thinner.
+        if (rs.fog && rs.fogDensity > 0) {
+            const float atHorizon = 1 - std::exp(-rs.fogDensity * kSkyDistance);
+            const float overhead = 1 - std::exp(-rs.fogDensity * kSkyDistance * 0.35f);
+            const float top = overhead + (atHorizon - overhead) * std::clamp(1 - elevation(0) / kHalfPi, 0.0f, 1.0f);
+            Color fogTop = rs.fogColor, fogBottom = rs.fogColor;
+            fogTop.a = top;
+            fogBottom.a = atHorizon;
+            if (skyH > 0) gl->gradient({0, 0, screen.w, skyH}, fogTop, fogBottom);
+            if (skyH < screen.h) gl->rect({0, skyH, screen.w, screen.h - skyH}, fogBottom);
+            horizon = mix(horizon, rs.fogColor, atHorizon);
+        }
+        horizon.a = 1;
+        return horizon;
+    }
+
+    // The mean colour of a sky picture's lowest rows: its horizon.
+    Color textureHorizon(const std::string& file) {
+        if (auto it = horizons.find(file); it != horizons.end()) return it->second;
+        Color mean{0.7f, 0.75f, 0.8f, 1};
+        RgbaImage image;
+        std::string why;
+        if (auto path = contentFile(file); path && readPng(*path, image, why) && image.width > 0 && image.height > 4) {
+            double r = 0, g = 0, b = 0;
+            std::size_t n = 0;
+            for (int y = image.height - 4; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x, ++n) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) +
+                                           static_cast<std::size_t>(x)) * 4;
+                    r += image.pixels[i];
+                    g += image.pixels[i + 1];
+                    b += image.pixels[i + 2];
+                }
+            const double k = 1.0 / (255.0 * static_cast<double>(n));
+            mean = {static_cast<float>(r * k), static_cast<float>(g * k), static_cast<float>(b * k), 1};
+        }
+        return horizons.emplace(file, mean).first->second;
     }
 
     void drawWorld(Scene& scene, double now) {
@@ -322,6 +416,12 @@ struct Window::Impl {
         env.fog = rs.fog;
         env.fogColor = rs.fogColor;
         env.fogDensity = rs.fogDensity;
+        // Shiny weather is wet weather: the ground mirrors the sky as much as
+        // the settings reflect it. The sky says whether snow lies.
+        env.wetness = std::clamp(rs.reflectionIntensity, 0.0f, 1.0f);
+        if (rs.skybox)
+            if (auto f = rs.skybox->floats.find("snowCover"); f != rs.skybox->floats.end())
+                env.snow = std::clamp(f->second, 0.0f, 1.0f);
         bool shadowsOn = false;
         for (const LightNode& l : lights.list) {
             if (!l.visible || !l.light) continue;
@@ -335,12 +435,8 @@ struct Window::Impl {
             shadowsOn = shadowsOn || d.shadows;
             env.lights.push_back(d);
         }
-        gl->setEnvironment(env);
 
         const Canvas c = canvasNow();
-        const Color top = scaled(sky, 0.8f), horizon = mix(sky, Color{1, 1, 1, 1}, 0.35f);
-        gl->gradient({0, 0, c.windowWidth, c.windowHeight}, top, horizon);
-
         // The camera the engine chose for this frame, as billboards and the
         // listener see it.
         GlRenderer::Camera cam;
@@ -357,6 +453,9 @@ struct Window::Impl {
             cam.eye = {0, 5, -12};
             cam.forward = Vec3{0, -5, 12} * (1 / 13.0f);
         }
+        const Color seen = drawSky(rs, cam, c);
+        env.sky = seen;
+        gl->setEnvironment(env);
         gl->setCamera(cam);
         submitMeshes(shadowsOn);
         stepParticles(now);
