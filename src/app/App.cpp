@@ -408,7 +408,7 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         AdService::setInstance(ads.get());
     }
     std::unique_ptr<TracingAdService> tracedAds;
-    if (ads && line.trace) {
+    if (ads && (line.trace || recordTrace)) {
         tracedAds = std::make_unique<TracingAdService>(*ads);
         AdService::setInstance(tracedAds.get());
     }

@@ -4,6 +4,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "app/SessionRecord.h"
+#include "support/RecordedSession.h"
 
 namespace {
 
@@ -58,40 +60,6 @@ Outcome run(const std::string& args, const std::filesystem::path& dir) {
     return r;
 }
 
-// From a fresh store through the menu into the first level: an interstitial
-// on the way, the van driven, braked to a stop, the game paused and resumed.
-constexpr const char* kSession =
-    "waituntil shown UI/ProfillePanel within 10\n"
-    "wait 0.5\n"
-    "press UI/ProfillePanel/CloseBtn\n"
-    "wait 0.5\n"
-    "press UI/MainMenuPanel/PlayBtn\n"
-    "wait 0.5\n"
-    "press UI/Driver_Selection/SelectBtn\n"
-    "wait 0.5\n"
-    "press UI/Character_Selection/SelectBtn\n"
-    "waituntil shown UI/ModePanel/CareerBtn within 10\n"
-    "press UI/ModePanel/CareerBtn\n"
-    "wait 0.5\n"
-    "press UI/LevelPanel/Levels/Level0\n"
-    "wait 0.5\n"
-    "press UI/WeatherPanel/Weathers/Sunny\n"
-    "wait 0.5\n"
-    "press UI/WeatherPanel/NextBtn\n"
-    "waituntil shown UI/Controls/Startenginbtn within 60\n"
-    "press UI/Controls/Startenginbtn\n"
-    "hold throttle 1 for 4\n"
-    "hold steering 0.3 for 2\n"
-    "wait 4\n"
-    "hold brake 1 for 3\n"
-    "wait 3\n"
-    "press UI/Controls/PauseBtn\n"
-    "waituntil shown UI/PasuedPanel within 5\n"
-    "wait 2\n"
-    "press UI/PasuedPanel/ResumeBtn\n"
-    "wait 5\n"
-    "quit\n";
-
 class RecordRun : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -101,7 +69,7 @@ protected:
                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
-        std::ofstream(dir / "session.txt") << kSession;
+        std::ofstream(dir / "session.txt") << vanride::test::kRecordedSession;
     }
     void TearDown() override { std::filesystem::remove_all(dir); }
 
@@ -127,16 +95,19 @@ TEST_F(RecordRun, AReplayPrintsTheRecordedTraceAndLeavesTheSameStore) {
     const auto resume = record.find("\np UI/PasuedPanel/ResumeBtn\n");
     ASSERT_NE(pause, std::string::npos) << record;
     EXPECT_LT(pause, resume);
-    EXPECT_NE(record.find("\ni 1 0.3 0\n"), std::string::npos);  // throttle and steering held
-    EXPECT_NE(record.find("\ni 0 0 1\n"), std::string::npos);    // braked to a stop
+    EXPECT_NE(record.find("\ni 1 0 0\n"), std::string::npos);     // the throttle held
+    EXPECT_NE(record.find("\ni 1 -0.1 0\n"), std::string::npos);  // and the turn toward the stop
     EXPECT_TRUE(record.ends_with("\nend\n"));
 
-    // The trace beside the record is the run's trace.
+    // The trace beside the record is the run's trace: into the level, the
+    // adverts, the passenger stop and the pause.
     const std::string trace = fileText(dir / "record.txt.trace");
     EXPECT_EQ(trace, recorded.out);
-    EXPECT_NE(trace.find(" advert interstitial\n"), std::string::npos) << trace;
-    EXPECT_NE(trace.find(" show UI/PasuedPanel\n"), std::string::npos) << trace;
-    EXPECT_NE(trace.find(" load scene 2 \"GamePlay\"\n"), std::string::npos) << trace;
+    for (const char* event : {" load scene 2 \"GamePlay\"\n", " advert rewarded\n", " advert interstitial\n",
+                              " enter Levels/Level2/ParkingpointL2 by Vans/Player2\n", " show Vans/Player2/PickCamera\n",
+                              " show UI/PasuedPanel\n"})
+        EXPECT_NE(trace.find(event), std::string::npos) << event << trace;
+    EXPECT_LT(trace.find(" enter Levels/Level2/ParkingpointL2 "), trace.find(" show UI/PasuedPanel\n"));
 
     const Outcome replayed = run("--replay " + path("record.txt") + " --trace --prefs " + path("b.sqlite"), dir);
     ASSERT_EQ(replayed.code, 0) << replayed.err;
@@ -149,6 +120,38 @@ TEST_F(RecordRun, AReplayPrintsTheRecordedTraceAndLeavesTheSameStore) {
     const Outcome inMemory = run("--replay " + path("record.txt") + " --trace", dir);
     EXPECT_EQ(inMemory.code, 0) << inMemory.err;
     EXPECT_EQ(inMemory.out, trace);
+}
+
+// The lines of the ad service's answers in a run's log (what was shown, not
+// filled, finished, rewarded or closed), each with its game time.
+std::vector<std::string> adAnswers(const std::string& log) {
+    std::vector<std::string> out;
+    for (const std::string& line : lines(log))
+        if (line.find(" Ads: ") != std::string::npos) out.push_back(line);
+    return out;
+}
+
+TEST_F(RecordRun, TheAdServiceAnswersTheReplayAsItAnsweredTheRecording) {
+    // Recorded without --trace: the trace beside the record still shows
+    // every advert request, as the replay's does.
+    const Outcome recorded = run("--headless --script " + path("session.txt") + " --prefs " + path("a.sqlite") +
+                                     " --record " + path("record.txt"),
+                                 dir);
+    ASSERT_EQ(recorded.code, 0) << recorded.err;
+    EXPECT_EQ(recorded.out, "");
+    const Outcome replayed = run("--replay " + path("record.txt") + " --trace", dir);
+    ASSERT_EQ(replayed.code, 0) << replayed.err;
+    EXPECT_EQ(replayed.out, fileText(dir / "record.txt.trace"));
+
+    // The record holds no answer of the ad service: they follow from its
+    // requests, the game time, the record's 'ads' line and the adverts
+    // closed, so the replay gets each one at the same time.
+    const auto answers = adAnswers(recorded.err);
+    for (const char* answer : {" Ads: rewarded finished, reward earned", " Ads: interstitial finished"})
+        EXPECT_TRUE(std::any_of(answers.begin(), answers.end(),
+                                [&](const std::string& l) { return l.ends_with(answer); }))
+            << answer << "\n" << recorded.err;
+    EXPECT_EQ(adAnswers(replayed.err), answers);
 }
 
 TEST_F(RecordRun, ARecordStartsFromTheStoreAsItWas) {

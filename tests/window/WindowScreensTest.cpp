@@ -9,6 +9,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <sstream>
+#include <set>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -35,6 +38,7 @@
 #include "render/UiLayout.h"
 #include "render/Window.h"
 #include "render/WindowFrontEnd.h"
+#include "support/RecordedSession.h"
 #include "support/ShippedContent.h"
 
 namespace vanride {
@@ -573,6 +577,74 @@ TEST(WindowInput, AControllersStickSteersTheVanAndItsTriggerDrives) {
     EXPECT_TRUE(d.world.scene().find("UI/PasuedPanel")->activeInHierarchy());
     SDL_JoystickClose(stick);
     SDL_JoystickDetachVirtual(index);
+}
+
+
+std::string fileText(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The lines of a run's log in which the ad service answers, with their times.
+std::vector<std::string> adAnswers(const std::string& log) {
+    std::vector<std::string> out;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" Ads: ") != std::string::npos) out.push_back(line);
+    return out;
+}
+
+// A player's session in the window, at the window's own pace, is recorded
+// there and played back headless: the same trace byte for byte, the same
+// store, the same answers of the ad service at the same times.
+TEST(WindowRecord, ASessionRecordedInTheWindowReplaysHeadlessToTheSameTraceAndStore) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vanride-window-record-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "session.txt") << test::kRecordedSession;
+    auto in = [&](const char* name) { return "'" + (dir / name).string() + "'"; };
+    auto run = [&](const std::string& args, const char* name) {
+        const std::string command = "'" + app() + "' " + args + " >" + in((std::string(name) + ".out").c_str()) +
+                                    " 2>" + in((std::string(name) + ".err").c_str());
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    // The smallest window: what is drawn does not matter here, only that
+    // the window plays.
+    ASSERT_EQ(run("--window 320x240 --script " + in("session.txt") + " --prefs " + in("a.sqlite") + " --record " +
+                      in("record.txt"),
+                  "record"),
+              0)
+        << fileText(dir / "record.err");
+    const std::string record = fileText(dir / "record.txt");
+    const std::string trace = fileText(dir / "record.txt.trace");
+    const std::string recordLog = fileText(dir / "record.err");
+    EXPECT_NE(recordLog.find(" info Window: 320x240 on the "), std::string::npos) << recordLog;
+    EXPECT_NE(record.find("\nphysics bullet\n"), std::string::npos);
+    // Frames of the window's own lengths, not the headless game's one.
+    std::set<std::string> lengths;
+    std::istringstream frames(record);
+    for (std::string line; std::getline(frames, line);)
+        if (line.starts_with("f ")) lengths.insert(line);
+    EXPECT_GT(lengths.size(), 10u);
+    for (const char* event : {" load scene 2 \"GamePlay\"\n", " advert rewarded\n", " advert interstitial\n",
+                              " enter Levels/Level2/ParkingpointL2 by Vans/Player2\n", " show UI/PasuedPanel\n"})
+        EXPECT_NE(trace.find(event), std::string::npos) << event << trace;
+
+    ASSERT_EQ(run("--replay " + in("record.txt") + " --trace --prefs " + in("b.sqlite"), "replay"), 0)
+        << fileText(dir / "replay.err");
+    EXPECT_EQ(fileText(dir / "replay.out"), trace);
+    const auto answers = adAnswers(recordLog);
+    EXPECT_GT(answers.size(), 5u) << recordLog;
+    EXPECT_EQ(adAnswers(fileText(dir / "replay.err")), answers);
+    ASSERT_EQ(run("--print-prefs --prefs " + in("a.sqlite"), "a"), 0);
+    ASSERT_EQ(run("--print-prefs --prefs " + in("b.sqlite"), "b"), 0);
+    const std::string store = fileText(dir / "a.out");
+    EXPECT_NE(store.find("Levels0\tint\t1"), std::string::npos) << store;
+    EXPECT_EQ(fileText(dir / "b.out"), store);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
