@@ -55,31 +55,23 @@ SceneObject* Scene::find(std::string_view path) const {
     return nullptr;
 }
 
-Scene::Named Scene::named(const SceneObject* parent, std::string_view name) const {
-    auto it = named_.find({parent, name});
-    return it == named_.end() ? Named{} : it->second;
-}
+Scene::Named Scene::named(const SceneObject* parent, std::string_view name) const { return named_.find(parent, name); }
 
-void Scene::childAdded(SceneObject& child) {
-    // Appended to its siblings: the first of its name only if none was there.
-    Named& n = named_[{child.parent_, child.name_}];
-    if (!n.first) n.first = &child;
-    ++n.count;
-}
+void Scene::childAdded(SceneObject& child) { named_.add(child.parent_, child.name_, &child); }
 
 void Scene::childLeft(SceneObject& child) {
-    auto it = named_.find({child.parent_, child.name_});
-    if (it == named_.end()) return;
-    Named& n = it->second;
-    if (--n.count == 0) {
-        named_.erase(it);
+    Named* n = named_.entry(child.parent_, child.name_);
+    if (!n) return;
+    if (n->count == 1) {
+        named_.erase(child.parent_, child.name_);
         return;
     }
-    if (n.first != &child) return;
+    --n->count;
+    if (n->first != &child) return;
     const auto& siblings = child.parent_ ? child.parent_->children_ : roots_;
     for (auto* s : siblings)
         if (s->name_ == child.name_) {
-            n.first = s;
+            n->first = s;
             return;
         }
 }

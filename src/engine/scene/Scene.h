@@ -5,10 +5,10 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/EngineBackend.h"
+#include "engine/scene/ChildIndex.h"
 #include "engine/scene/CameraChoice.h"
 #include "engine/scene/MoverStep.h"
 #include "engine/scene/SequenceScheduler.h"
@@ -42,10 +42,7 @@ public:
     const std::vector<SceneObject*>& roots() const { return roots_; }
     // The children of `parent` (the roots when null) named `name`: the first
     // in sibling order and how many there are. O(1): the scene keeps an index.
-    struct Named {
-        SceneObject* first = nullptr;
-        std::size_t count = 0;
-    };
+    using Named = ChildIndex::Named;
     Named named(const SceneObject* parent, std::string_view name) const;
     std::size_t objectCount() const { return objects_.size(); }
 
@@ -109,17 +106,6 @@ private:
     }
     void childAdded(SceneObject& child);
     void childLeft(SceneObject& child);  // call after it left its siblings
-    struct ChildKey {
-        const SceneObject* parent;
-        std::string_view name;  // views the child's own name, which never changes
-        bool operator==(const ChildKey&) const = default;
-    };
-    struct ChildKeyHash {
-        std::size_t operator()(const ChildKey& k) const noexcept {
-            return std::hash<std::string_view>{}(k.name) ^ (std::hash<const void*>{}(k.parent) * 0x9e3779b97f4a7c15ull);
-        }
-    };
-
     std::string name_;
     int buildIndex_;
     const Backends* backends_;
@@ -128,7 +114,7 @@ private:
     std::deque<SceneObject> objects_;  // stable addresses
     std::vector<SceneObject*> roots_;
     // Paths resolve in O(depth) through this index, not by scanning siblings.
-    std::unordered_map<ChildKey, Named, ChildKeyHash> named_;
+    ChildIndex named_;
     std::vector<Behaviour*> behaviours_;
     std::vector<Camera*> cameras_;
     CameraChoice cameraChoice_;

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace vanride {
+
+class SceneObject;
+
+// The children of each object (and the roots) by name: for a parent and a
+// name, the first such child in sibling order and how many there are. One
+// flat table with open addressing, the hash kept beside each entry: growing
+// it moves entries without hashing a name again, and a scene of 100k objects
+// is a few large blocks to free, not 100k nodes. The names are views of the
+// objects' own names, which never change while the object is listed.
+class ChildIndex {
+public:
+    struct Named {
+        SceneObject* first = nullptr;
+        std::size_t count = 0;
+    };
+
+    // The entry, or an empty one.
+    Named find(const SceneObject* parent, std::string_view name) const;
+    // A child appended to its siblings: the first of its name only if none
+    // was listed.
+    void add(const SceneObject* parent, std::string_view name, SceneObject* child);
+    // The entry to change in place, or null; valid until the next add or
+    // erase. Its count is never set to 0: erase the entry instead.
+    Named* entry(const SceneObject* parent, std::string_view name);
+    void erase(const SceneObject* parent, std::string_view name);
+    std::size_t size() const { return size_; }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        const SceneObject* parent = nullptr;
+        std::string_view name;
+        Named value;  // count 0: the slot is free
+    };
+    static std::uint64_t hashOf(const SceneObject* parent, std::string_view name);
+    // The slot holding the key, or the free slot where it would go.
+    std::size_t slotOf(std::uint64_t hash, const SceneObject* parent, std::string_view name) const;
+    void grow();
+
+    std::vector<Slot> slots_;  // a power of two long, at most 3/4 full
+    std::size_t size_ = 0;
+};
+
+}  // namespace vanride
