@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -210,6 +211,37 @@ TEST_F(Triggers, TheBoxFollowsTheVolumesPositionRotationAndSize) {
         SCOPED_TRACE(testing::Message() << c.point.x << "," << c.point.y << "," << c.point.z);
         EXPECT_EQ(TriggerStep::contains(box, c.point), c.inside);
     }
+}
+
+// The step's box test against movers standing at the corners of a long,
+// turned, tilted volume: just inside each corner enters, just past one face
+// does not, whatever shortcut the step takes for movers far away.
+TEST_F(Triggers, TheStepsBoxTestFindsMoversInTheCornersOfATurnedVolume) {
+    SceneObject& o = zone("strip", {20, 3, -7}, {30, 2, 0.5f});
+    o.setRotation(Quat::axisAngle({0, 1, 0}, 35) * Quat::axisAngle({1, 0, 0}, 10));
+    const Vec3 half{15, 1, 0.25f};
+    std::vector<std::string> inside, outside;
+    int n = 0;
+    for (float sx : {-1.0f, 1.0f})
+        for (float sy : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f}) {
+                const Vec3 corner{sx * half.x, sy * half.y, sz * half.z};
+                const std::string in = "in" + std::to_string(n), out = "out" + std::to_string(n);
+                // Past the face of the corner's thinnest side, by a few centimetres.
+                const Vec3 past{corner.x, corner.y, corner.z * 1.2f};
+                SceneObject& a = w.object(in);
+                a.add<PathFollower>();
+                a.setPosition(o.position() + o.rotation().rotate(corner * 0.98f));
+                SceneObject& b = w.object(out);
+                b.add<PathFollower>();
+                b.setPosition(o.position() + o.rotation().rotate(past));
+                inside.push_back("strip enter " + in);
+                outside.push_back("strip enter " + out);
+                ++n;
+            }
+    w.runFixedSteps(1);
+    for (const auto& e : inside) EXPECT_NE(std::find(heard.begin(), heard.end(), e), heard.end()) << e;
+    for (const auto& e : outside) EXPECT_EQ(std::find(heard.begin(), heard.end(), e), heard.end()) << e;
 }
 
 TEST_F(Triggers, APhysicsBackendFillsTheSameBufferInsteadOfTheBoxTest) {

@@ -102,9 +102,20 @@ void TriggerStep::collectBoxOverlaps() {
     for (std::uint32_t v = 0; v < volumes_.size(); ++v) {
         TriggerVolume& volume = *volumes_[v];
         if (!volume.enabled() || !volume.object().activeInHierarchy()) continue;
+        // The volume's place once, not once a mover; and a mover farther
+        // from its centre than its corners (with room for rounding) is not
+        // tested.
+        const SceneObject& o = volume.object();
+        const Vec3 at = o.position();
+        const Quat rotation = o.rotation();
+        const Vec3 half = volume.size * 0.5f;
+        const float reach = half.length() * 1.001f + 1e-3f;
+        const float reachSquared = reach * reach;
         for (std::uint32_t m = 0; m < movers_.size(); ++m) {
             if ((claimedVolumes_[v] && claimedMovers_[m]) || !usable(v, m)) continue;
-            if (contains(volume, moverPositions_[m])) overlaps_.push_back({&volume, movers_[m]});
+            const Vec3 d = moverPositions_[m] - at;
+            if (d.x * d.x + d.y * d.y + d.z * d.z > reachSquared) continue;
+            if (contains(volume, at, rotation, moverPositions_[m])) overlaps_.push_back({&volume, movers_[m]});
         }
     }
 }
