@@ -259,11 +259,27 @@ btDefaultCollisionConstructionInfo smallPools() {
     return info;
 }
 
+// A trigger volume's ghost pushes nothing, and whether a van touches it is
+// tested on its own after the step: the step itself computes no contacts
+// for it (Bullet would, each sub-step, only for the solver to leave them).
+// The ghost still learns its overlapping vans from the broadphase.
+// (The touch test after the step asks the dispatcher too, and gets
+// Bullet's own answer: only the step skips them.)
+class Dispatcher : public btCollisionDispatcher {
+public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool stepping = false;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (stepping && (!a->hasContactResponse() || !b->hasContactResponse())) return false;
+        return btCollisionDispatcher::needsCollision(a, b);
+    }
+};
+
 }  // namespace
 
 struct BulletPhysics::World {
     btDefaultCollisionConfiguration configuration{smallPools()};
-    btCollisionDispatcher dispatcher{&configuration};
+    Dispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btGhostPairCallback ghostPairs;
     btSequentialImpulseConstraintSolver solver;
@@ -553,7 +569,9 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
     if (w.sceneryChanged) w.rebuildScenery();
 
     const auto dt = static_cast<btScalar>(stepSeconds);
+    w.dispatcher.stepping = true;
     w.world.stepSimulation(dt, kSubSteps, dt / kSubSteps);
+    w.dispatcher.stepping = false;
 
     for (auto& van : w.vans) {
         const btTransform& t = van->body->getWorldTransform();
