@@ -249,7 +249,34 @@ Vec3 flat(Vec3 v) { return {v.x, 0, v.z}; }
 
 }  // namespace
 
-void MoverStep::swingLimb(LimbSwing& limb, double frameSeconds) {
+Vec3 MoverStep::CarrierPlace::at(const SceneObject& o) {
+    if (carrier != &o) {
+        carrier = &o;
+        position = o.position();
+        rotationKnown = false;
+    }
+    return position;
+}
+
+Quat MoverStep::CarrierPlace::turn(const SceneObject& o) {
+    at(o);
+    if (!rotationKnown) {
+        rotation = o.rotation();
+        rotationKnown = true;
+    }
+    return rotation;
+}
+
+void MoverStep::CarrierPlace::moved(const SceneObject& swung) {
+    if (!carrier) return;
+    for (const SceneObject* p = carrier->parent(); p; p = p->parent())
+        if (p == &swung) {
+            carrier = nullptr;
+            return;
+        }
+}
+
+void MoverStep::swingLimb(LimbSwing& limb, double frameSeconds, CarrierPlace& place) {
     SceneObject& o = limb.object();
     if (!limb.seen_) {
         limb.seen_ = true;
@@ -264,7 +291,7 @@ void MoverStep::swingLimb(LimbSwing& limb, double frameSeconds) {
         if (carrier) limb.last_ = carrier->position();
     }
     if (!limb.carrier_) return;
-    const Vec3 at = limb.carrier_->position();
+    const Vec3 at = place.at(*limb.carrier_);
     const float moved = flat(at - limb.last_).length();
     limb.last_ = at;
     const bool moving = moved > kStillMetres && frameSeconds > 0;
@@ -276,9 +303,10 @@ void MoverStep::swingLimb(LimbSwing& limb, double frameSeconds) {
     if (limb.weight_ == 0 && was == 0) return;
     const float angle = limb.swing * limb.weight_ * std::sin((limb.cycle_ + limb.phase) / kDegrees);
     o.setLocalRotation(Quat::axisAngle({1, 0, 0}, angle) * limb.rest_);
+    place.moved(o);
 }
 
-void MoverStep::turnWheel(VehicleWheel& wheel) {
+void MoverStep::turnWheel(VehicleWheel& wheel, CarrierPlace& place) {
     SceneObject& o = wheel.object();
     if (!wheel.seen_) {
         wheel.seen_ = true;
@@ -288,22 +316,27 @@ void MoverStep::turnWheel(VehicleWheel& wheel) {
     }
     if (!wheel.van_) return;
     const SceneObject& van = wheel.van_->object();
-    const Vec3 at = van.position();
+    const Vec3 at = place.at(van);
     // Forward is positive: a van reversing rolls its wheels back.
-    const float forward = dot(at - wheel.last_, van.rotation().rotate({0, 0, 1}));
+    const float forward = dot(at - wheel.last_, place.turn(van).rotate({0, 0, 1}));
     wheel.last_ = at;
     if (wheel.radius > 0) wheel.spin_ = std::fmod(wheel.spin_ + forward / wheel.radius * kDegrees, 360.0f);
     wheel.steer_ = wheel.steers ? std::clamp(wheel.van_->steering, -1.0f, 1.0f) * wheel.maxSteerDegrees : 0.0f;
     // Steered about the body's up axis, rolled about the axle (the body's x).
     o.setLocalRotation(Quat::axisAngle({0, 1, 0}, wheel.steer_) * Quat::axisAngle({1, 0, 0}, wheel.spin_) * wheel.rest_);
+    place.moved(o);
 }
 
 void MoverStep::lateStep(double gameTime, double frameSeconds) {
     for (Animator* a : animators_) animate(*a, frameSeconds);
+    // Nothing else moves between the limbs and wheels of one frame: each
+    // carrier is placed once as long as no swing moves it.
+    CarrierPlace place;
     for (LimbSwing* l : limbs_)
-        if (l->enabled() && l->object().activeInHierarchy()) swingLimb(*l, frameSeconds);
+        if (l->enabled() && l->object().activeInHierarchy()) swingLimb(*l, frameSeconds, place);
+    place.carrier = nullptr;
     for (VehicleWheel* w : wheels_)
-        if (w->enabled() && w->object().activeInHierarchy()) turnWheel(*w);
+        if (w->enabled() && w->object().activeInHierarchy()) turnWheel(*w, place);
     for (Cutscene* t : cutscenes_) {
         if (!t->enabled() || !t->object().activeInHierarchy()) {
             t->playing_ = false;

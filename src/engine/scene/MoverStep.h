@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "platform/Math.h"
+
 namespace vanride {
 
 class Animator;
@@ -11,6 +13,7 @@ class LimbSwing;
 struct CutsceneTrack;
 class PathFollower;
 class RouteMover;
+class SceneObject;
 class VehicleCamera;
 class VehicleWheel;
 
@@ -59,8 +62,21 @@ public:
 private:
     // Eases an animated object into its poses and swings it (Animator.h).
     static void animate(Animator& animator, double frameSeconds);
-    static void swingLimb(LimbSwing& limb, double frameSeconds);
-    static void turnWheel(VehicleWheel& wheel);
+    // The world place of what carries limbs or wheels, worked out once for
+    // the limbs of one figure (or the wheels of one van) in a row: a swing
+    // moves only what hangs below the swung object, so the place holds until
+    // a swung object lies above the carrier.
+    struct CarrierPlace {
+        const SceneObject* carrier = nullptr;
+        Vec3 position;
+        Quat rotation;
+        bool rotationKnown = false;
+        Vec3 at(const SceneObject& o);
+        Quat turn(const SceneObject& o);
+        void moved(const SceneObject& swung);
+    };
+    static void swingLimb(LimbSwing& limb, double frameSeconds, CarrierPlace& place);
+    static void turnWheel(VehicleWheel& wheel, CarrierPlace& place);
 
     std::vector<PathFollower*> followers_;
     std::vector<RouteMover*> routes_;
