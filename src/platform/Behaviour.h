@@ -19,8 +19,10 @@ public:
 
     virtual void onCreate() {}   // object created (first active in the scene)
     virtual void onStart() {}    // before the behaviour's first frame
-    virtual void onUpdate() {}
-    virtual void onLateUpdate() {}
+    // A class without its own onUpdate or onLateUpdate is left out of that
+    // pass once the base's empty one has run (overrides do not call it).
+    virtual void onUpdate() { noUpdate_ = true; }
+    virtual void onLateUpdate() { noLateUpdate_ = true; }
     virtual void onEnable() {}
     virtual void onDisable() {}
     virtual void onDestroy() {}  // object removed or scene unloaded
@@ -54,6 +56,11 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran without a matching onDisable
     bool startQueued_ = false;    // in the scene's queue for onStart
+    // The object's activeInHierarchy, kept here so that the frame's update
+    // passes read only the behaviours, not every object they sit on.
+    bool objectActive_ = false;
+    bool noUpdate_ = false;      // its onUpdate is the base's empty one
+    bool noLateUpdate_ = false;  // and its onLateUpdate
     std::uint32_t index_ = 0;     // among the scene's behaviours, in the order added
     // The sequences it owns: a list through the scheduler's slots.
     std::uint32_t firstSequence_ = UINT32_MAX;

@@ -167,6 +167,63 @@ TEST_F(SceneFlow, EnablingABehaviourTellsItWithoutTouchingItsObject) {
                                                  "p disable"}));
 }
 
+// Behaviours with only one of the two update hooks, both, or neither, side
+// by side: each hears exactly its own hooks, every frame, in the order the
+// behaviours were added, also after the others have been left out of a pass
+// and while objects are hidden, shown, disabled and enabled again.
+std::vector<std::string> updates;
+class UpdateOnly : public Behaviour {
+public:
+    std::string label;
+    void onUpdate() override { updates.push_back(label + " update"); }
+};
+class LateOnly : public Behaviour {
+public:
+    std::string label;
+    void onLateUpdate() override { updates.push_back(label + " late"); }
+};
+class Both : public UpdateOnly {
+public:
+    void onLateUpdate() override { updates.push_back(label + " late"); }
+};
+class Neither : public Behaviour {};
+
+TEST(UpdatePasses, EachBehaviourHearsItsOwnHooksInOrderAsObjectsComeAndGo) {
+    TestWorld w;
+    SceneObject& group = w.object("group");
+    w.object("n0").add<Neither>();
+    w.object("a", &group).add<UpdateOnly>().label = "a";
+    w.object("n1").add<Neither>();
+    w.object("b").add<LateOnly>().label = "b";
+    auto& c = w.object("c", &group).add<Both>();
+    c.label = "c";
+    w.object("n2", &group).add<Neither>();
+    auto& d = w.object("d").add<UpdateOnly>();
+    d.label = "d";
+    const std::vector<std::string> all{"a update", "c update", "d update", "b late", "c late"};
+    for (int i = 0; i < 3; ++i) {
+        updates.clear();
+        w.frame();
+        EXPECT_EQ(updates, all) << "frame " << i;
+    }
+    group.setActive(false);
+    updates.clear();
+    w.frame();
+    EXPECT_EQ(updates, (std::vector<std::string>{"d update", "b late"}));
+    d.setEnabled(false);
+    group.setActive(true);
+    updates.clear();
+    w.frame();
+    EXPECT_EQ(updates, (std::vector<std::string>{"a update", "c update", "b late", "c late"}));
+    d.setEnabled(true);
+    // One added while the scene runs joins the next frame, after the others.
+    w.object("e").add<LateOnly>().label = "e";
+    w.frame();
+    updates.clear();
+    w.frame();
+    EXPECT_EQ(updates, (std::vector<std::string>{"a update", "c update", "d update", "b late", "c late", "e late"}));
+}
+
 TEST(SceneTransform, WorldPositionAndRotationComposeWithTheParent) {
     TestWorld w;
     auto& parent = w.object("parent");

@@ -103,7 +103,10 @@ void Scene::attached(SceneObject& object, Component& component) {
     auto* b = dynamic_cast<Behaviour*>(&component);
     if (!b) return;
     b->index_ = static_cast<std::uint32_t>(behaviours_.size());
+    b->objectActive_ = object.activeInHierarchy();
     behaviours_.push_back(b);
+    updaters_.push_back(b);
+    lateUpdaters_.push_back(b);
     if (live_ && object.activeInHierarchy()) wake(*b);
 }
 
@@ -232,20 +235,33 @@ void Scene::runStarts() {
     pendingStart_.swap(deferredStart_);
 }
 
-void Scene::runUpdates() {
-    std::size_t n = behaviours_.size();
+namespace {
+// One update pass over `list` (behaviours in the order added): each that can
+// run is called; one whose hook turned out to be the base's empty one leaves
+// the list. Behaviours added during the pass wait for the next one.
+template <class Call>
+void updatePass(std::vector<Behaviour*>& list, bool Behaviour::*empty, Call call) {
+    const std::size_t n = list.size();
+    std::size_t kept = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ && b->enabled_ && b->object().activeInHierarchy()) b->onUpdate();
+        Behaviour* b = list[i];
+        call(b);
+        if (!(b->*empty)) list[kept++] = b;
     }
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(kept), list.begin() + static_cast<std::ptrdiff_t>(n));
+}
+}  // namespace
+
+void Scene::runUpdates() {
+    updatePass(updaters_, &Behaviour::noUpdate_, [](Behaviour* b) {
+        if (b->started_ && b->enabled_ && b->objectActive_) b->onUpdate();
+    });
 }
 
 void Scene::runLateUpdates() {
-    std::size_t n = behaviours_.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Behaviour* b = behaviours_[i];
-        if (b->started_ && b->enabled_ && b->object().activeInHierarchy()) b->onLateUpdate();
-    }
+    updatePass(lateUpdaters_, &Behaviour::noLateUpdate_, [](Behaviour* b) {
+        if (b->started_ && b->enabled_ && b->objectActive_) b->onLateUpdate();
+    });
 }
 
 void Scene::scheduleRemoval(SceneObject& object, double delay) {

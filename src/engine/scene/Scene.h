@@ -116,6 +116,9 @@ private:
     // Paths resolve in O(depth) through this index, not by scanning siblings.
     ChildIndex named_;
     std::vector<Behaviour*> behaviours_;
+    // Those the update and late update passes still call, in the same order.
+    std::vector<Behaviour*> updaters_;
+    std::vector<Behaviour*> lateUpdaters_;
     std::vector<Camera*> cameras_;
     CameraChoice cameraChoice_;
     std::vector<Camera*> activeCameras_;  // scratch of viewCamera

@@ -4,6 +4,7 @@
 
 #include "engine/Trace.h"
 #include "engine/scene/Scene.h"
+#include "platform/Behaviour.h"
 
 namespace vanride {
 
@@ -24,6 +25,8 @@ void SceneObject::refreshHierarchy(bool parentActive) {
     bool now = parentActive && activeSelf_ && !removed_;
     if (now == activeInHierarchy_) return;
     activeInHierarchy_ = now;
+    for (const auto& c : components_)
+        if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->objectActive_ = now;
     if (now) {
         scene_->activated(*this);
         // A hook above may have changed the children; walk a snapshot.
