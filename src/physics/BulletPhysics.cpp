@@ -98,9 +98,10 @@ public:
     }
 
 private:
-    // The nearest entry of the ray into the object. The scenery is one
-    // compound: its pieces whose bounds meet the ray's own are cast, in the
-    // order they were added, so the answer does not hang on the tree's shape.
+    // The nearest entry of the ray into the object. The scenery is two
+    // compounds (the road's pieces and the rest): a compound's pieces whose
+    // bounds meet the ray's own are cast, in the order they were added, so
+    // the answer does not hang on the tree's shape.
     bool castObject(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& t,
                     btVector3& normal) {
         const btCollisionShape* shape = o.getCollisionShape();
@@ -230,7 +231,18 @@ struct Van {
 struct Static {
     std::unique_ptr<btCollisionShape> shape;
     btTransform frame;
+    bool road = false;  // a piece the wheels ride on (RoadFilter)
 };
+
+// The road's pieces: the flat, thin, level boxes and planes a van's wheels
+// ride on (roads, pavements, kerbs). The van's body rides well above them on
+// its springs, so it is not tested against them (Bullet's compound against
+// compound tests were a tenth of the campaign); its wheels' rays still are.
+// Everything else solid (walls, houses, trunks, posts, a tunnel, thick
+// slabs) still stops the body.
+constexpr int kRoadFilter = 64;  // past Bullet's own filter bits
+constexpr float kRoadPieceHeight = 0.35f;  // below the body's clearance over its wheels' contact
+constexpr float kRoadPieceTiltCos = 0.94f;  // about 20 degrees
 
 struct Volume {
     TriggerVolume* volume = nullptr;
@@ -296,11 +308,15 @@ struct BulletPhysics::World {
     std::unordered_map<const Component*, Volume*> volumeOf;
     std::unordered_map<const SceneObject*, Van*> vanAt;
     std::unordered_map<const btCollisionObject*, Van*> vanOfBody;
-    // The solid scenery as one static body: Bullet visits every object of
-    // its world several times a sub-step, and a level holds hundreds of
-    // pieces. Rebuilt before the next step when a piece comes or goes.
-    std::unique_ptr<btCompoundShape> sceneryShape;
-    std::unique_ptr<btRigidBody> scenery;
+    // The solid scenery as two static bodies, the road's pieces and the
+    // rest: Bullet visits every object of its world several times a
+    // sub-step, and a level holds hundreds of pieces. Rebuilt before the next
+    // step when a piece comes or goes.
+    struct Scenery {
+        std::unique_ptr<btCompoundShape> shape;
+        std::unique_ptr<btRigidBody> body;
+    };
+    Scenery road, solid;
     bool sceneryChanged = false;
 
     World() {
@@ -318,7 +334,8 @@ struct BulletPhysics::World {
     }
     ~World() {
         while (!vans.empty()) removeVan(*vans.back());
-        if (scenery) world.removeRigidBody(scenery.get());
+        for (Scenery* part : {&road, &solid})
+            if (part->body) world.removeRigidBody(part->body.get());
         for (auto& v : volumes) world.removeCollisionObject(v->ghost.get());
         world.removeRigidBody(ground.get());
     }
@@ -342,7 +359,7 @@ struct BulletPhysics::World {
         btRigidBody::btRigidBodyConstructionInfo info(mass, van->motion.get(), van->shape.get(), inertia);
         van->body = std::make_unique<btRigidBody>(info);
         van->body->setActivationState(DISABLE_DEACTIVATION);
-        world.addRigidBody(van->body.get());
+        world.addRigidBody(van->body.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter & ~kRoadFilter);
 
         btRaycastVehicle::btVehicleTuning tuning;
         tuning.m_suspensionStiffness = 30.0f;
@@ -446,6 +463,8 @@ struct BulletPhysics::World {
         btTransform t = transformOf(o);
         if (plane) t.setOrigin(t.getOrigin() - btVector3(0, halfY, 0));
         s->frame = t;
+        s->road = mesh.mesh != "cylinder" && 2 * halfY <= kRoadPieceHeight &&
+                  std::abs(t.getBasis().getColumn(1).y()) >= kRoadPieceTiltCos;
         staticOf[&mesh] = s.get();
         sceneryChanged = true;
         statics.push_back(std::move(s));
@@ -473,24 +492,37 @@ struct BulletPhysics::World {
     // that is gone; back at the next step.
     void dropScenery() {
         sceneryChanged = true;
-        if (scenery) world.removeRigidBody(scenery.get());
-        scenery.reset();
-        sceneryShape.reset();
+        for (Scenery* part : {&road, &solid}) {
+            if (part->body) world.removeRigidBody(part->body.get());
+            part->body.reset();
+            part->shape.reset();
+        }
     }
 
     void rebuildScenery() {
         dropScenery();
         sceneryChanged = false;
-        if (statics.empty()) return;
-        sceneryShape = std::make_unique<btCompoundShape>(true, static_cast<int>(statics.size()));
-        for (const auto& piece : statics) sceneryShape->addChildShape(piece->frame, piece->shape.get());
-        // Pieces added one by one leave a lopsided tree; the wheels' rays and
-        // the chassis search it every sub-step.
-        if (btDbvt* tree = sceneryShape->getDynamicAabbTree()) tree->optimizeTopDown();
-        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, sceneryShape.get());
-        scenery = std::make_unique<btRigidBody>(info);
-        scenery->setFriction(1.0f);
-        world.addRigidBody(scenery.get());
+        for (Scenery* part : {&road, &solid}) {
+            const bool isRoad = part == &road;
+            const auto count = std::count_if(statics.begin(), statics.end(),
+                                             [&](const std::unique_ptr<Static>& p) { return p->road == isRoad; });
+            if (count == 0) continue;
+            part->shape = std::make_unique<btCompoundShape>(true, static_cast<int>(count));
+            for (const auto& piece : statics)
+                if (piece->road == isRoad) part->shape->addChildShape(piece->frame, piece->shape.get());
+            // Pieces added one by one leave a lopsided tree; the wheels' rays
+            // and the chassis search it every sub-step.
+            if (btDbvt* tree = part->shape->getDynamicAabbTree()) tree->optimizeTopDown();
+            btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, part->shape.get());
+            part->body = std::make_unique<btRigidBody>(info);
+            part->body->setFriction(1.0f);
+            if (isRoad)
+                world.addRigidBody(part->body.get(), kRoadFilter,
+                                   btBroadphaseProxy::AllFilter & ~(btBroadphaseProxy::StaticFilter |
+                                                                    btBroadphaseProxy::SensorTrigger | kRoadFilter));
+            else
+                world.addRigidBody(part->body.get());
+        }
     }
 
     template <class T, class Map>

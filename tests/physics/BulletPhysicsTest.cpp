@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "physics/BulletPhysics.h"
@@ -223,6 +224,38 @@ TEST_F(Physics, AWallStopsTheVanButASignUnderAVolumeIsDrivenThrough) {
     EXPECT_LT(physics.speedKmh(c), 5.0f);
     EXPECT_NEAR(c.object().position().x, 0.0f, 0.5f);
 }
+
+// What lies across the lane at 30 m: the wheels ride over what is thin and
+// flat (a kerb, a raised crossing), whatever stands higher stops the body,
+// also a wall thinner than a kerb is high.
+class AcrossTheLane : public Physics, public ::testing::WithParamInterface<std::tuple<const char*, Vec3, bool>> {};
+
+TEST_P(AcrossTheLane, TheWheelsRideOverFlatPiecesAndTheBodyStopsAtTheRest) {
+    const auto& [what, size, passes] = GetParam();
+    SCOPED_TRACE(what);
+    scenery(what, "box", size, {0, 0.1f + size.y / 2, 30});
+    VehicleController& c = van();
+    w.runFor(1);
+    const float rest = c.object().position().y;
+    speedUpTo(c, 15);
+    float highest = rest;
+    for (int i = 0; i < 12 * 60; ++i) {
+        w.frame();
+        highest = std::max(highest, c.object().position().y);
+    }
+    if (passes) {
+        EXPECT_GT(c.object().position().z, 40.0f) << "the van did not get over it";
+        EXPECT_GT(highest, rest + size.y * 0.1f) << "the wheels did not ride on it";
+    } else {
+        EXPECT_LT(c.object().position().z + 2.4f, 30.0f - size.z / 2 + 0.3f) << "the van went through it";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pieces, AcrossTheLane,
+                         ::testing::Values(std::make_tuple("kerb", Vec3{20, 0.15f, 0.6f}, true),
+                                           std::make_tuple("crossing", Vec3{20, 0.12f, 6}, true),
+                                           std::make_tuple("block", Vec3{20, 0.8f, 2}, false),
+                                           std::make_tuple("thin wall", Vec3{20, 2, 0.2f}, false)));
 
 TEST_F(Physics, SceneryHiddenLetsTheVanOnAndSceneryShownStopsItAgain) {
     SceneObject& gate = scenery("Gate", "box", {20, 4, 0.5f}, {0, 2.1f, 40});
