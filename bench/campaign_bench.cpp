@@ -1,6 +1,6 @@
 // The whole campaign played by the autopilot, headless, from an empty store
 // to the menu after the last level: how many seconds of game time a real
-// second plays (goal: at least 500). The content is the shipped one, or the
+// second plays (goal: at least 1,500). The content is the shipped one, or the
 // folder in VANRIDE_CONTENT.
 #include <benchmark/benchmark.h>
 
