@@ -10,10 +10,13 @@ namespace vanride::test {
 // the window and replayed.
 //
 // The drive is open-loop: after the offer the van stands at the weather
-// zone; a steady throttle, and a light turn held from 4.9 s after the
-// controls come back for 4.3 s, bring it into the stop with about 0.2 s to
-// spare on either side of both times, so the window's uneven frames still
-// arrive there.
+// zone; a steady throttle, and a light turn held from 5.2 s after the
+// controls come back for 4.4 s, bring it into the stop through the middle
+// of the bend. Played with frames of 1/60 s, and of random lengths from
+// 0.01 to 0.1 s as a slow window has them, it arrived every time; the turn
+// held 0.2 s shorter or longer still arrives, but starting it 0.1 s earlier
+// or later sometimes grazes the side of the bend and misses the stop (the
+// run then fails in one line at the pick-up camera's wait).
 constexpr const char* kRecordedSession =
     "waituntil shown UI/ProfillePanel within 10\n"
     "wait 0.5\n"
@@ -40,8 +43,8 @@ constexpr const char* kRecordedSession =
     "waituntil shown UI/WeatherOffer/RainPanel/NoThanksBtn within 20\n"
     "press UI/WeatherOffer/RainPanel/NoThanksBtn\n"
     "waituntil shown UI/Controls within 20\n"
-    "wait 4.9\n"
-    "hold steering -0.1 for 4.3\n"
+    "wait 5.2\n"
+    "hold steering -0.1 for 4.4\n"
     "waituntil shown Vans/Player2/PickCamera within 20\n"
     "waituntil shown UI/Controls within 40\n"
     "press UI/Controls/PauseBtn\n"

@@ -612,20 +612,27 @@ TEST(WindowRecord, ASessionRecordedInTheWindowReplaysHeadlessToTheSameTraceAndSt
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     };
     // The smallest window: what is drawn does not matter here, only that
-    // the window plays.
-    ASSERT_EQ(run("--window 320x240 --script " + in("session.txt") + " --prefs " + in("a.sqlite") + " --record " +
-                      in("record.txt"),
-                  "record"),
-              0)
-        << fileText(dir / "record.err");
-    const std::string record = fileText(dir / "record.txt");
+    // the window plays. The session's drive is open-loop, and a window's
+    // frames are its own: should the van miss the stop (the script's one
+    // line says so), the session is played once more on a fresh store.
+    auto record = [&] {
+        std::filesystem::remove(dir / "a.sqlite");
+        return run("--window 320x240 --script " + in("session.txt") + " --prefs " + in("a.sqlite") + " --record " +
+                       in("record.txt"),
+                   "record");
+    };
+    int recorded = record();
+    if (recorded == 1 && fileText(dir / "record.err").find("Vans/Player2/PickCamera was not shown") != std::string::npos)
+        recorded = record();
+    ASSERT_EQ(recorded, 0) << fileText(dir / "record.err");
+    const std::string recordText = fileText(dir / "record.txt");
     const std::string trace = fileText(dir / "record.txt.trace");
     const std::string recordLog = fileText(dir / "record.err");
     EXPECT_NE(recordLog.find(" info Window: 320x240 on the "), std::string::npos) << recordLog;
-    EXPECT_NE(record.find("\nphysics bullet\n"), std::string::npos);
+    EXPECT_NE(recordText.find("\nphysics bullet\n"), std::string::npos);
     // Frames of the window's own lengths, not the headless game's one.
     std::set<std::string> lengths;
-    std::istringstream frames(record);
+    std::istringstream frames(recordText);
     for (std::string line; std::getline(frames, line);)
         if (line.starts_with("f ")) lengths.insert(line);
     EXPECT_GT(lengths.size(), 10u);
