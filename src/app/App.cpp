@@ -13,11 +13,11 @@
 #include <optional>
 #include <fstream>
 #include <ostream>
-#include <thread>
 
 #include "app/Autoplay.h"
 #include "app/GameClasses.h"
 #include "app/InputPaths.h"
+#include "app/Pace.h"
 #include "app/Script.h"
 #include "app/SessionRecord.h"
 #include "engine/content/ClassRegistry.h"
@@ -38,12 +38,14 @@
 #include "platform/Slider.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
-#include "render/AdOverlay.h"
-#include "audio/ClipDecoder.h"
-#include "audio/OpenAlAudio.h"
 #include "physics/BulletPhysics.h"
 #include "physics/KinematicVans.h"
+#if VANRIDE_WINDOW
+#include "audio/ClipDecoder.h"
+#include "audio/OpenAlAudio.h"
+#include "render/AdOverlay.h"
 #include "render/WindowFrontEnd.h"
+#endif
 
 #ifndef VANRIDE_CONTENT_DIR
 #define VANRIDE_CONTENT_DIR "content"
@@ -55,6 +57,13 @@
 namespace vanride {
 
 namespace {
+
+#if VANRIDE_WINDOW
+constexpr double kWindowAdvertSeconds = AdOverlay::kAdvertSeconds;
+#else
+// A build without the window (the browser's, so far) runs every game headless.
+constexpr double kWindowAdvertSeconds = 0;
+#endif
 
 std::atomic<bool> stopRequested{false};
 
@@ -243,7 +252,12 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         }
     }
 
+#if VANRIDE_WINDOW
     if (line.checkContent) return finish(out, err, checkContent(content, classes, out, clipFault) == 0 ? 0 : 1);
+#else
+    if (line.checkContent) return finish(out, err, checkContent(content, classes, out) == 0 ? 0 : 1);
+    line.headless = true;
+#endif
 
     // A script with a bad line stops the run before anything is touched.
     std::optional<ScriptRunner> script;
@@ -389,7 +403,7 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         header.level = line.level;
         header.ads = line.adsPresent;
         header.offline = line.offline;
-        header.advertSeconds = line.headless ? 0 : AdOverlay::kAdvertSeconds;
+        header.advertSeconds = line.headless ? 0 : kWindowAdvertSeconds;
         header.physics = line.physics    ? SessionRecord::Physics::Bullet
                          : line.headless ? SessionRecord::Physics::None
                                          : SessionRecord::Physics::Kinematic;
@@ -402,7 +416,7 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         settings.offline = line.offline;
         // In the window a full-screen advert stays up long enough to be seen,
         // closed, or watched to its reward.
-        if (!line.headless) settings.advertSeconds = AdOverlay::kAdvertSeconds;
+        if (!line.headless) settings.advertSeconds = kWindowAdvertSeconds;
         if (replay) settings.advertSeconds = replay->advertSeconds;
         ads = std::make_unique<SimulatedAdService>(settings);
         AdService::setInstance(ads.get());
@@ -436,16 +450,20 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
     {
         // Sound plays in the window; headless runs are silent. The backend
         // outlives the engine and sees the first scene load.
+#if VANRIDE_WINDOW
         std::unique_ptr<OpenAlAudio> audio;
+#endif
         Engine::Options engineOptions;
         if (replay) engineOptions.randomSeed = replay->seed;
         Engine engine(engineOptions);
+#if VANRIDE_WINDOW
         if (!line.headless) {
             OpenAlAudio::Options sound;
             sound.contentDir = content;
             audio = std::make_unique<OpenAlAudio>(sound);
             engine.addBackend(*audio);
         }
+#endif
         // Before the first scene is built, so every body and volume is seen.
         std::optional<BulletPhysics> physics;
         if (line.physics) physics.emplace(engine);
@@ -474,6 +492,7 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
             options.ads = ads.get();
             autoplay.emplace(engine, options);
         }
+#if VANRIDE_WINDOW
         if (!line.headless) {
             WindowRun run;
             run.window.width = line.windowWidth;
@@ -501,7 +520,9 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
                 err << "vanride: " << error << '\n';
                 return code;
             }
-        } else if (replay) {
+        } else
+#endif
+        if (replay) {
             for (const RecordFrame& f : replay->frames) {
                 if (stopRequested) break;
                 if (line.seconds && engine.time() + 1e-9 >= *line.seconds) break;
@@ -547,7 +568,9 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
             if (paced) {
                 next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                     std::chrono::duration<double>(frame));
-                std::this_thread::sleep_until(next);
+                waitUntil(next);
+            } else {
+                keepHostResponsive();
             }
         }
         if (device.quitRequested()) Log::info("Quit");

@@ -6,6 +6,10 @@
 #include "app/App.h"
 #include "app/CommandLine.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 void onSignal(int) { vanride::App::requestStop(); }
 }  // namespace
@@ -19,5 +23,13 @@ int main(int argc, char** argv) {
     }
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);
-    return vanride::App::run(*parsed.line, std::cout, std::cerr);
+    const int code = vanride::App::run(*parsed.line, std::cout, std::cerr);
+#ifdef __EMSCRIPTEN__
+    // In a browser the game's loop has handed control to the page between
+    // frames, so this return reaches no caller: the page learns the end and
+    // its code from the runtime's exit.
+    std::cout.flush();
+    emscripten_force_exit(code);
+#endif
+    return code;
 }

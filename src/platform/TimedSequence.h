@@ -8,6 +8,19 @@
 #include <type_traits>
 #include <utility>
 
+// A sequence hands control straight to its child or back to its parent
+// (symmetric transfer). Where the machine code has no tail calls (WebAssembly
+// without them, as the browser build is made) the transfer is a nested
+// resume instead: the same order of events, with a stack a few frames deeper
+// while a child runs.
+#ifndef VANRIDE_SEQUENCE_NESTED_RESUME
+#if defined(__wasm__) && !defined(__wasm_tail_call__)
+#define VANRIDE_SEQUENCE_NESTED_RESUME 1
+#else
+#define VANRIDE_SEQUENCE_NESTED_RESUME 0
+#endif
+#endif
+
 namespace vanride {
 
 class Behaviour;
@@ -57,10 +70,18 @@ public:
         // A child hands control straight back to its parent.
         struct Final {
             bool await_ready() const noexcept { return false; }
+#if VANRIDE_SEQUENCE_NESTED_RESUME
+            // Nothing of this frame is touched once the parent runs: it may
+            // destroy this child.
+            void await_suspend(Handle h) const noexcept {
+                if (Handle parent = h.promise().parent) parent.resume();
+            }
+#else
             std::coroutine_handle<> await_suspend(Handle h) const noexcept {
                 if (Handle parent = h.promise().parent) return parent;
                 return std::noop_coroutine();
             }
+#endif
             void await_resume() const noexcept {}
         };
         Final final_suspend() noexcept { return {}; }
@@ -95,7 +116,11 @@ public:
         Handle child;
         Handle parent{};
         bool await_ready() const noexcept { return !child; }
+#if VANRIDE_SEQUENCE_NESTED_RESUME
+        bool await_suspend(Handle h) noexcept;  // the engine runs it
+#else
         std::coroutine_handle<> await_suspend(Handle h) noexcept;  // the engine runs it
+#endif
         void await_resume() noexcept {
             if (parent && parent.promise().child) {
                 parent.promise().child.destroy();

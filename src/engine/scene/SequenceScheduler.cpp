@@ -437,9 +437,21 @@ void Wait::await_suspend(TimedSequence::Handle h) {
 
 namespace vanride {
 
+#if VANRIDE_SEQUENCE_NESTED_RESUME
+// The parent goes on at once (false), or the child runs now, inside this
+// call; nothing of the parent is touched after, as it may have ended.
+bool TimedSequence::ChildAwait::await_suspend(Handle h) noexcept {
+    parent = h;
+    std::coroutine_handle<> next = h.promise().scheduler->enterChild(h, std::exchange(child, {}));
+    if (next == std::coroutine_handle<>(h)) return false;
+    next.resume();
+    return true;
+}
+#else
 std::coroutine_handle<> TimedSequence::ChildAwait::await_suspend(Handle h) noexcept {
     parent = h;
     return h.promise().scheduler->enterChild(h, std::exchange(child, {}));
 }
+#endif
 
 }  // namespace vanride

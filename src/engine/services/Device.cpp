@@ -1,13 +1,18 @@
 #include "platform/Device.h"
 
+#include <sys/types.h>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <ifaddrs.h>
 #include <net/if.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/sysinfo.h>
-#include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -24,9 +29,32 @@ namespace vanride {
 
 static_assert(std::is_same_v<pid_t, int>, "children_ keeps process ids as int");
 
+#ifdef __EMSCRIPTEN__
+// In a browser: the device's memory as the browser rounds it (in GB, where
+// it tells), whether it is online, and links opened in a new tab with no
+// way back to the game's page.
+EM_JS(int, vanride_device_memory_mb, (), {
+    var gb = (typeof navigator !== "undefined" && navigator.deviceMemory) || 0;
+    return Math.round(gb * 1024);
+});
+EM_JS(int, vanride_online, (), {
+    return (typeof navigator === "undefined" || navigator.onLine !== false) ? 1 : 0;
+});
+EM_JS(int, vanride_open_tab, (const char* url), {
+    if (typeof window === "undefined" || !window.open) return 0;
+    window.open(UTF8ToString(url), "_blank", "noopener,noreferrer");
+    return 1;
+});
+#endif
+
 namespace {
 
 std::optional<int> readSystemMemoryMB() {
+#ifdef __EMSCRIPTEN__
+    const int mb = vanride_device_memory_mb();
+    if (mb <= 0) return std::nullopt;
+    return mb;
+#else
     struct sysinfo info {};
     if (sysinfo(&info) != 0) return std::nullopt;
     const unsigned long long bytes =
@@ -34,6 +62,7 @@ std::optional<int> readSystemMemoryMB() {
     const unsigned long long mb = bytes / (1024ull * 1024ull);
     if (mb == 0) return std::nullopt;
     return static_cast<int>(std::min<unsigned long long>(mb, INT_MAX));
+#endif
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -119,6 +148,9 @@ Device& Device::instance() {
 
 bool Device::internetReachable() const {
     if (internet_) return *internet_;
+#ifdef __EMSCRIPTEN__
+    return vanride_online() != 0;
+#else
     ifaddrs* list = nullptr;
     if (getifaddrs(&list) != 0) return false;
     bool up = false;
@@ -131,6 +163,7 @@ bool Device::internetReachable() const {
     }
     freeifaddrs(list);
     return up;
+#endif
 }
 
 std::chrono::system_clock::time_point Device::now() const {
@@ -162,6 +195,13 @@ bool Device::openUrl(std::string_view url) {
     Log::info("Opening " + lastUrl_);
     if (!openUrls_) return true;
 
+#ifdef __EMSCRIPTEN__
+    if (!vanride_open_tab(lastUrl_.c_str())) {
+        Log::error("Could not open a tab for " + lastUrl_);
+        return false;
+    }
+    return true;
+#else
     reapChildren();
     // Started directly with an argument list: the address never meets a shell.
     std::string program = "xdg-open";
@@ -175,15 +215,18 @@ bool Device::openUrl(std::string_view url) {
     }
     children_.push_back(pid);
     return true;
+#endif
 }
 
 // The browser launcher is not waited for; its exit status is collected
 // later so finished launchers do not linger as zombies.
 void Device::reapChildren() {
+#ifndef __EMSCRIPTEN__
     std::erase_if(children_, [](int pid) {
         const pid_t done = waitpid(pid, nullptr, WNOHANG);
         return done == pid || (done < 0 && errno == ECHILD);
     });
+#endif
 }
 
 }  // namespace vanride

@@ -359,11 +359,17 @@ bool taken(const fs::path& file) {
 
 // Renames without ever replacing a file that appeared in the meantime.
 int renameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __EMSCRIPTEN__
+    // A browser page's files are its own: nothing else can make one between
+    // the check of `taken` and this rename.
+    return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
     int error = errno;
     if (error != EINVAL && error != ENOSYS) return error;
     // The file system cannot refuse to replace; `taken` was checked just before.
     return std::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
+#endif
 }
 
 // Moves the file to "<name>.corrupt-<stamp>[-n]". Its journal needs no

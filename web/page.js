@@ -1,0 +1,176 @@
+// The page around the game: loads the program and its packed content with a
+// progress bar, keeps the player's store in the browser's IndexedDB, asks
+// for fullscreen on the first tap and shows the start screen again when the
+// game ends.
+//
+// The query sets the game's command line, one word an `arg`
+// (?arg=--seconds&arg=10); `script` is the text of a --script file (timed
+// input for QA runs), which the page writes to a file of its own and passes
+// on; `autostart` starts without waiting for a tap.
+// window.vanride is what the page knows, for the player's browser console
+// and for the browser test: the lines the game wrote, its exit code, the
+// page's state.
+(function () {
+  "use strict";
+
+  var params = new URLSearchParams(location.search);
+  var given = params.getAll("arg");
+  var args = given.length ? given : ["--headless"];
+  var STORE = "/store";
+  var SCRIPT = "/tmp/vanride-script.txt";
+  var scriptText = params.get("script");
+  if (scriptText !== null) args = args.concat(["--script", SCRIPT]);
+
+  var state = (window.vanride = {
+    state: "loading",   // loading, ready, running, ended, failed
+    output: [],         // the game's standard output, a line each
+    errors: [],         // its error output
+    exitCode: null,
+    storeLoaded: null,  // true once the store was read from IndexedDB
+    loadedAt: null,     // ms since the page began, when all was loaded
+    startedAt: null,
+    args: args
+  });
+
+  var el = function (id) { return document.getElementById(id); };
+  var start = el("start"), play = el("play"), status = el("status"), fill = el("bar-fill");
+  var note = el("note"), consoleBox = el("console");
+
+  function show(line, isError) {
+    (isError ? state.errors : state.output).push(line);
+    if (isError && window.console) console.warn(line);
+    consoleBox.hidden = false;
+    consoleBox.textContent += line + "\n";
+    if (consoleBox.textContent.length > 200000) consoleBox.textContent = consoleBox.textContent.slice(-100000);
+    consoleBox.scrollTop = consoleBox.scrollHeight;
+  }
+
+  function progress(loaded, total) {
+    var part = total > 0 ? Math.min(1, loaded / total) : 0;
+    fill.style.width = (part * 100).toFixed(1) + "%";
+    status.textContent = total > 0
+      ? "Loading " + Math.round(part * 100) + "% (" + (total / 1048576).toFixed(1) + " MB)"
+      : "Loading\u2026";
+  }
+
+  // The store: IndexedDB behind the folder the game keeps its files in. The
+  // game's SQLite store flushes each save (fsync), which the runtime answers
+  // by copying the folder to IndexedDB and, the game being built with
+  // Asyncify, returns only once the copy is done: a save that returned is
+  // kept, even if the tab closes next. Storage the browser cannot read at
+  // all is one line, and the game starts on a fresh store.
+  function mountStore() {
+    try {
+      FS.mkdir(STORE);
+      FS.mount(IDBFS, {}, STORE);
+    } catch (e) {
+      show("vanride: the browser's storage is not available (" + e + "); progress is not kept", true);
+      state.storeLoaded = false;
+      return;
+    }
+    Module.addRunDependency("vanride-store");
+    FS.syncfs(true, function (err) {
+      if (err) {
+        show("vanride: the stored progress could not be read from the browser (" +
+             (err.message || err) + "); the game starts without it", true);
+        state.storeLoaded = false;
+      } else {
+        state.storeLoaded = true;
+      }
+      Module.removeRunDependency("vanride-store");
+    });
+  }
+
+  var firstTap = true;
+  function onFirstTap() {
+    if (!firstTap) return;
+    firstTap = false;
+    var root = document.documentElement;
+    var ask = root.requestFullscreen || root.webkitRequestFullscreen;
+    if (ask) {
+      try {
+        var asked = ask.call(root, { navigationUI: "hide" });
+        if (asked && asked.catch) asked.catch(function () {});
+      } catch (e) { /* a browser that refuses keeps the page as it is */ }
+    }
+    if (window.vanrideOnFirstTap) window.vanrideOnFirstTap();
+  }
+
+  function run() {
+    if (state.state !== "ready") return;
+    state.state = "running";
+    state.startedAt = performance.now();
+    start.hidden = true;
+    try {
+      Module.callMain(args);
+    } catch (e) {
+      if (!(e && e.name === "ExitStatus")) ended(1, String(e));
+    }
+  }
+
+  function ended(code, why) {
+    if (state.state === "ended" || state.state === "failed") return;
+    state.exitCode = code;
+    state.state = why ? "failed" : "ended";
+    if (why) show("vanride: " + why, true);
+    // Quit returns here; another game starts from a fresh page.
+    start.hidden = false;
+    el("loading").hidden = true;
+    note.textContent = why ? "The game stopped: " + why : "Thanks for playing.";
+    play.textContent = "Play again";
+    play.disabled = false;
+    play.onclick = function () { location.reload(); };
+  }
+
+  window.Module = {
+    noInitialRun: true,
+    arguments: [],
+    canvas: el("canvas"),
+    print: function (line) { show(line, false); },
+    printErr: function (line) { show(line, true); },
+    setStatus: function (text) {
+      var m = /\((\d+)\/(\d+)\)/.exec(text || "");
+      if (m) progress(+m[1], +m[2]);
+    },
+    preRun: [function () {
+      ENV.XDG_DATA_HOME = STORE;
+      ENV.VANRIDE_CONTENT = "/content";
+      if (scriptText !== null) FS.writeFile(SCRIPT, scriptText);
+      mountStore();
+    }],
+    onRuntimeInitialized: function () {
+      state.state = "ready";
+      state.loadedAt = performance.now();
+      progress(1, 1);
+      status.textContent = "Ready";
+      play.disabled = false;
+      if (params.has("autostart")) setTimeout(run, 0);
+    },
+    onExit: function (code) { ended(code, null); },
+    onAbort: function (what) { ended(1, String(what)); }
+  };
+
+  // The runtime ends the game by throwing its exit status out of the frame
+  // that ended it; that is no error of the page.
+  window.addEventListener("error", function (e) {
+    if (e.error && e.error.name === "ExitStatus") e.preventDefault();
+  });
+
+  play.addEventListener("click", function () { onFirstTap(); run(); });
+  document.addEventListener("touchstart", onFirstTap, { passive: true });
+  document.addEventListener("mousedown", onFirstTap);
+
+  if (typeof WebAssembly !== "object") {
+    status.textContent = "This browser cannot run the game (no WebAssembly).";
+    state.state = "failed";
+    return;
+  }
+  // The content first (its loader waits for the program), then the program.
+  ["vanride-data.js", "vanride.js"].forEach(function (src) {
+    var s = document.createElement("script");
+    s.src = src;
+    s.async = false;
+    s.onerror = function () { ended(1, "could not load " + src); };
+    document.body.appendChild(s);
+  });
+})();
