@@ -91,6 +91,9 @@ void BM_DrivingFrame(benchmark::State& state) {
         state.SetItemsProcessed(state.iterations());
         state.counters["surfaces"] = static_cast<double>(window->visibleMeshNodes());
         state.counters["msaa"] = window->samples();
+        state.counters["drawn"] = static_cast<double>(window->meshesDrawnLastFrame());
+        state.counters["calls"] = static_cast<double>(window->drawCallsLastFrame());
+        state.counters["placed"] = static_cast<double>(window->placementsLastFrame());
         MainMenu::levelNo = 0;
     }
     PrefsStore::setInstance(nullptr);

@@ -38,8 +38,14 @@ public:
     // Transform. World values compose the parents' positions and rotations.
     Vec3 localPosition() const { return localPosition_; }
     Quat localRotation() const { return localRotation_; }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
-    void setLocalRotation(Quat q) { localRotation_ = q; }
+    void setLocalPosition(Vec3 p) {
+        localPosition_ = p;
+        moved();
+    }
+    void setLocalRotation(Quat q) {
+        localRotation_ = q;
+        moved();
+    }
     Vec3 position() const;
     Quat rotation() const;
     void setPosition(Vec3 world);
@@ -96,6 +102,12 @@ private:
     friend class Scene;
     void attach(std::unique_ptr<Component> component);
     void refreshHierarchy(bool parentActive);
+    // Puts the object on its scene's list of moved objects (once until the
+    // list is taken): see Scene::takeMoved.
+    void moved() {
+        if (!listedMoved_) listMoved();
+    }
+    void listMoved();
 
     Scene* scene_;
     std::string name_;
@@ -103,6 +115,7 @@ private:
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
     bool removed_ = false;
+    bool listedMoved_ = false;
     Vec3 localPosition_{};
     Quat localRotation_{};
     SceneObject* parent_ = nullptr;

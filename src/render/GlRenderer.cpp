@@ -74,37 +74,55 @@ M4 ortho(float halfWidth, float n, float f) {
     return p;
 }
 
+// One instance per surface: the placement's three rows (rotation times
+// size, and the position in w), its colour, its texture's scale and offset
+// and its emission.
 const char* kMeshVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
+layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iUv;
+layout(location = 8) in vec4 iExtra;
 uniform mat4 uViewProj;
-uniform vec4 uUv;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec2 vUv;
+out vec4 vColor;
+out float vEmission;
+out float vWeathered;
 void main() {
-    vec4 w = uModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = uNormalMat * aNormal;
-    vUv = aUv * uUv.xy + uUv.zw;
-    gl_Position = uViewProj * w;
+    vec4 p = vec4(aPos, 1.0);
+    vec3 w = vec3(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p));
+    // The inverse transpose of rotation times size: the rotation over the size.
+    mat3 m = transpose(mat3(iRow0.xyz, iRow1.xyz, iRow2.xyz));
+    vec3 size2 = max(vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2])), vec3(1e-12));
+    vWorld = w;
+    vNormal = m * (aNormal / size2);
+    vUv = aUv * iUv.xy + iUv.zw;
+    vColor = iColor;
+    vEmission = iExtra.x;
+    vWeathered = iExtra.y;
+    gl_Position = uViewProj * vec4(w, 1.0);
 }
 )";
 
 // Lambert light from each directional light, the sun's shadow looked up in
 // its map with a normal offset (no acne on lit faces, no lift of the
-// shadow off its caster) and four bilinear compare taps (soft edges).
+// shadow off its caster) and a filtered compare (soft edges: the lookup
+// weighs the four nearest texels' results).
 const char* kMeshFs = R"(#version 300 es
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
 in vec3 vNormal;
 in vec2 vUv;
-uniform vec4 uColor;
-uniform float uEmission;
+in vec4 vColor;
+in float vEmission;
+in float vWeathered;
 uniform int uTextured;
 uniform sampler2D uTex;
 uniform vec3 uAmbient;
@@ -118,7 +136,7 @@ uniform float uShadowTexel;
 uniform float uNormalOffset;
 uniform vec3 uEye;
 uniform vec4 uFog;
-uniform vec3 uWeather;  // wetness, snow, this surface is weathered (1) or not (0)
+uniform vec2 uWeather;  // wetness, snow
 uniform vec3 uSky;
 out vec4 oColor;
 float sunShadow(vec3 n, float nl) {
@@ -127,22 +145,18 @@ float sunShadow(vec3 n, float nl) {
     vec3 c = s.xyz / s.w;
     vec2 edge = min(c.xy, 1.0 - c.xy);
     if (edge.x <= 0.0 || edge.y <= 0.0 || c.z >= 1.0) return 1.0;
-    float ref = c.z - 0.0004;
-    float sum = texture(uShadowMap, vec3(c.xy + vec2(-0.5, -0.5) * uShadowTexel, ref))
-              + texture(uShadowMap, vec3(c.xy + vec2(0.5, -0.5) * uShadowTexel, ref))
-              + texture(uShadowMap, vec3(c.xy + vec2(-0.5, 0.5) * uShadowTexel, ref))
-              + texture(uShadowMap, vec3(c.xy + vec2(0.5, 0.5) * uShadowTexel, ref));
+    float lit = texture(uShadowMap, vec3(c.xy, c.z - 0.0004));
     // Fades out towards the map's border, so its end is never seen as a line.
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
-    return mix(1.0, sum * 0.25, fade);
+    return mix(1.0, lit, fade);
 }
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
-    vec4 base = uColor;
+    vec4 base = vColor;
     if (uTextured == 1) base *= texture(uTex, vUv);
     // Rain and snow lie on the faces that look up.
-    float exposed = uWeather.z * clamp((n.y - 0.55) * 3.0, 0.0, 1.0);
+    float exposed = vWeathered * clamp((n.y - 0.55) * 3.0, 0.0, 1.0);
     float wet = uWeather.x * exposed;
     float cover = uWeather.y * exposed;
     if (cover > 0.0) {
@@ -163,7 +177,7 @@ void main() {
             shine += uLightColor[i] * pow(max(dot(n, h), 0.0), 48.0) * wet * 1.6;
         }
     }
-    vec3 rgb = base.rgb * light + base.rgb * uEmission + shine;
+    vec3 rgb = base.rgb * light + base.rgb * vEmission + shine;
     if (wet > 0.0) {
         // A wet road mirrors the sky, most at grazing angles.
         float f = 0.04 + 0.96 * pow(1.0 - max(dot(n, toEye), 0.0), 5.0);
@@ -176,9 +190,14 @@ void main() {
 
 const char* kDepthVs = R"(#version 300 es
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iRow0;
+layout(location = 4) in vec4 iRow1;
+layout(location = 5) in vec4 iRow2;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+void main() {
+    vec4 p = vec4(aPos, 1.0);
+    gl_Position = uViewProj * vec4(dot(iRow0, p), dot(iRow1, p), dot(iRow2, p), 1.0);
+}
 )";
 
 const char* kDepthFs = R"(#version 300 es
@@ -243,6 +262,49 @@ void main() {
 }
 )";
 
+// A triangle over the whole screen, without vertex data.
+const char* kScreenVs = R"(#version 300 es
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+// Fast approximate antialiasing: where the light changes sharply across a
+// pixel's corners, the picture is blurred along the edge, not across it.
+const char* kSmoothFs = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform vec2 uTexel;
+out vec4 oColor;
+float luma(vec3 c) { return dot(c, vec3(0.299, 0.587, 0.114)); }
+void main() {
+    vec3 m = texture(uScene, vUv).rgb;
+    float lm = luma(m);
+    float nw = luma(texture(uScene, vUv + vec2(-1.0, -1.0) * uTexel).rgb);
+    float ne = luma(texture(uScene, vUv + vec2(1.0, -1.0) * uTexel).rgb);
+    float sw = luma(texture(uScene, vUv + vec2(-1.0, 1.0) * uTexel).rgb);
+    float se = luma(texture(uScene, vUv + vec2(1.0, 1.0) * uTexel).rgb);
+    float lo = min(lm, min(min(nw, ne), min(sw, se)));
+    float hi = max(lm, max(max(nw, ne), max(sw, se)));
+    if (hi - lo < max(0.0312, hi * 0.125)) {
+        oColor = vec4(m, 1.0);
+        return;
+    }
+    vec2 dir = vec2(-((nw + ne) - (sw + se)), (nw + sw) - (ne + se));
+    float reduce = max((nw + ne + sw + se) * 0.03125, 1.0 / 128.0);
+    float k = 1.0 / (min(abs(dir.x), abs(dir.y)) + reduce);
+    dir = clamp(dir * k, vec2(-8.0), vec2(8.0)) * uTexel;
+    vec3 a = 0.5 * (texture(uScene, vUv + dir * (1.0 / 3.0 - 0.5)).rgb + texture(uScene, vUv + dir * (2.0 / 3.0 - 0.5)).rgb);
+    vec3 b = a * 0.5 + 0.25 * (texture(uScene, vUv - dir * 0.5).rgb + texture(uScene, vUv + dir * 0.5).rgb);
+    float lb = luma(b);
+    oColor = vec4(lb < lo || lb > hi ? a : b, 1.0);
+}
+)";
+
 GLuint compile(GLenum type, const char* source, std::string& error) {
     GLuint s = glCreateShader(type);
     glShaderSource(s, 1, &source, nullptr);
@@ -295,27 +357,142 @@ struct ParticleInstance {
     float x, y, z, width, height, streak, r, g, b, a;
 };
 
+struct MeshInstance {
+    float rows[12];
+    float color[4];
+    float uv[4];
+    float extra[4];
+};
+constexpr GLuint kFirstInstanceAttribute = 3, kInstanceAttributes = 6;
+
+// Planes (a, b, c, d) of a projection's clip volume, normalised, inside
+// where a x + b y + c z + d >= 0.
+struct Planes {
+    float p[6][4] = {};
+    void from(const M4& m) {
+        for (int i = 0; i < 6; ++i) {
+            const int axis = i / 2;
+            const float sign = i % 2 == 0 ? 1.0f : -1.0f;
+            float len = 0;
+            for (int c = 0; c < 4; ++c) p[i][c] = m.at(3, c) + sign * m.at(axis, c);
+            for (int c = 0; c < 3; ++c) len += p[i][c] * p[i][c];
+            len = std::sqrt(len);
+            if (len > 1e-12f)
+                for (float& v : p[i]) v /= len;
+        }
+    }
+    bool touches(Vec3 c, float r) const {
+        for (const auto& q : p)
+            if (q[0] * c.x + q[1] * c.y + q[2] * c.z + q[3] < -r) return false;
+        return true;
+    }
+};
+
 }  // namespace
 
 struct GlRenderer::Mesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::vector<MeshData::Slot> slots;
+    Sphere bounds;
 };
 
 struct GlRenderer::Impl {
     GLuint meshProgram = 0, depthProgram = 0, particleProgram = 0, program2d = 0;
     struct {
-        GLint model, normalMat, viewProj, uv, color, emission, textured, tex, ambient, lights, lightDir, lightColor,
-            shadowLight, shadowMap, shadowMat, shadowTexel, normalOffset, eye, fog, weather, sky;
+        GLint viewProj, textured, tex, ambient, lights, lightDir, lightColor, shadowLight, shadowMap, shadowMat,
+            shadowTexel, normalOffset, eye, fog, weather, sky;
     } mu{};
-    float wetness = 0, snow = 0;  // of the frame, for each surface's own flag
-    GLint depthModel = -1, depthViewProj = -1;
+    GLint depthViewProj = -1;
+    int shadowSize = 2048;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1, particleSprite = -1;
     GLint screen2d = -1, mode2d = -1, tex2d = -1;
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint vao2d = 0, vbo2d = 0;
     GLuint particleVao = 0, cornerVbo = 0, instanceVbo = 0, spriteTex = 0;
+    GLuint meshInstanceVbo = 0;
     std::vector<std::unique_ptr<Mesh>> meshes;
+    // The scene's own frame when it is smoothed.
+    GLuint smoothProgram = 0, emptyVao = 0;
+    GLint smoothScene = -1, smoothTexel = -1;
+    Smoothing smoothing = Smoothing::None;
+    int wantSamples = 0, samples = 0;
+    GLuint sceneFbo = 0, sceneColour = 0, sceneColourTex = 0, sceneDepth = 0;
+    int sceneWidth = 0, sceneHeight = 0;
+    bool inScene = false;
+    Color clearColour;
+
+    void dropSceneFrame() {
+        if (sceneFbo) glDeleteFramebuffers(1, &sceneFbo);
+        for (GLuint r : {sceneColour, sceneDepth})
+            if (r) glDeleteRenderbuffers(1, &r);
+        if (sceneColourTex) glDeleteTextures(1, &sceneColourTex);
+        sceneFbo = sceneColour = sceneDepth = sceneColourTex = 0;
+        sceneWidth = sceneHeight = 0;
+    }
+    // The scene's frame at the window's size; false when it cannot be had.
+    bool sceneFrame() {
+        if (smoothing == Smoothing::None) return false;
+        if (sceneFbo && sceneWidth == width && sceneHeight == height) return true;
+        dropSceneFrame();
+        glGenFramebuffers(1, &sceneFbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
+        glGenRenderbuffers(1, &sceneDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
+        if (smoothing == Smoothing::Multisample) {
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples, GL_DEPTH_COMPONENT24, width, height);
+            glGenRenderbuffers(1, &sceneColour);
+            glBindRenderbuffer(GL_RENDERBUFFER, sceneColour);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples, GL_RGBA8, width, height);
+            glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour);
+        } else {
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+            glGenTextures(1, &sceneColourTex);
+            glBindTexture(GL_TEXTURE_2D, sceneColourTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, sceneColourTex, 0);
+        }
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, sceneDepth);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        if (!ok) {
+            dropSceneFrame();
+            smoothing = smoothing == Smoothing::Multisample ? Smoothing::Approximate : Smoothing::None;
+            samples = 0;
+            return sceneFrame();
+        }
+        sceneWidth = width;
+        sceneHeight = height;
+        return true;
+    }
+    // The scene's frame onto the window's.
+    void resolveScene() {
+        if (!inScene) return;
+        inScene = false;
+        if (smoothing == Smoothing::Multisample) {
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        } else {
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, width, height);
+            glDisable(GL_DEPTH_TEST);
+            glDisable(GL_CULL_FACE);
+            glDisable(GL_BLEND);
+            glUseProgram(smoothProgram);
+            glUniform1i(smoothScene, 0);
+            glUniform2f(smoothTexel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+            glActiveTexture(GL_TEXTURE0);
+            glBindTexture(GL_TEXTURE_2D, sceneColourTex);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            glBindVertexArray(0);
+        }
+    }
 
     int width = 1, height = 1;
     Camera camera;
@@ -323,6 +500,23 @@ struct GlRenderer::Impl {
     std::vector<Surface> surfaces;
     std::vector<ParticleInstance> particles;
     M4 view, proj, viewProj;
+    // Worked out once the camera and the lights are known.
+    bool prepared = false;
+    Planes viewPlanes, shadowPlanes;
+    int shadowLight = -1, lightCount = 0;
+    M4 lightViewProj, shadowMat;
+    float texelWorld = 0;
+    // The frame's instances in the order drawn, and the draws over them.
+    std::vector<MeshInstance> instances;
+    std::vector<std::uint32_t> order;
+    struct Run {
+        const Mesh* mesh;
+        std::uint32_t slot, first, count;
+        unsigned texture;
+        float nearest = 0;  // squared distance of its nearest surface
+    };
+    std::vector<float> distance;  // of each surface from the eye, squared
+    std::vector<Run> shadowRuns, opaqueRuns, blendedRuns;
 
     std::vector<Vertex2d> batch;
     GLuint batchTexture = 0;
@@ -334,65 +528,90 @@ struct GlRenderer::Impl {
             glDeleteBuffers(1, &m->vbo);
             glDeleteBuffers(1, &m->ibo);
         }
-        for (GLuint p : {meshProgram, depthProgram, particleProgram, program2d})
+        dropSceneFrame();
+        for (GLuint p : {meshProgram, depthProgram, particleProgram, program2d, smoothProgram})
             if (p) glDeleteProgram(p);
+        glDeleteVertexArrays(1, &emptyVao);
         glDeleteFramebuffers(1, &shadowFbo);
         for (GLuint t : {shadowTex, spriteTex}) glDeleteTextures(1, &t);
         glDeleteVertexArrays(1, &vao2d);
         glDeleteVertexArrays(1, &particleVao);
-        for (GLuint b : {vbo2d, cornerVbo, instanceVbo}) glDeleteBuffers(1, &b);
+        for (GLuint b : {vbo2d, cornerVbo, instanceVbo, meshInstanceVbo}) glDeleteBuffers(1, &b);
     }
 
-    void drawSurface(const Surface& s, bool depthOnly) {
-        const MeshData::Slot& slot = s.mesh->slots[std::min<std::size_t>(s.slot, s.mesh->slots.size() - 1)];
-        if (slot.count == 0) return;
-        if (depthOnly) {
-            glUniformMatrix4fv(depthModel, 1, GL_FALSE, s.model);
-        } else {
-            glUniformMatrix4fv(mu.model, 1, GL_FALSE, s.model);
-            // The inverse transpose of rotation times scale: the rotation
-            // times the inverse scale.
-            float n[9];
-            for (int c = 0; c < 3; ++c) {
-                const float* col = &s.model[c * 4];
-                const float len2 = col[0] * col[0] + col[1] * col[1] + col[2] * col[2];
-                const float k = len2 > 1e-12f ? 1 / len2 : 0;
-                for (int r = 0; r < 3; ++r) n[c * 3 + r] = col[r] * k;
-            }
-            glUniformMatrix3fv(mu.normalMat, 1, GL_FALSE, n);
-            glUniform4f(mu.color, s.color.r, s.color.g, s.color.b, s.color.a);
-            glUniform1f(mu.emission, std::clamp(s.emission, 0.0f, 1.0f));
-            glUniform4f(mu.uv, s.uvTransform.x, s.uvTransform.y, s.uvTransform.z, s.uvTransform.w);
-            glUniform1i(mu.textured, s.texture ? 1 : 0);
-            glUniform3f(mu.weather, wetness, snow, s.weathered ? 1.0f : 0.0f);
-            glActiveTexture(GL_TEXTURE0);
-            glBindTexture(GL_TEXTURE_2D, s.texture);
+    void prepare();
+
+    // Appends the runs of `order` (indices into surfaces, sorted so that
+    // equal mesh, slot and texture stand together) and their instances.
+    void buildRuns(std::vector<Run>& runs, bool byTexture, bool oneEach) {
+        runs.clear();
+        for (std::uint32_t i : order) {
+            const Surface& s = surfaces[i];
+            const std::uint32_t slot = std::min<std::uint32_t>(s.slot, static_cast<std::uint32_t>(s.mesh->slots.size() - 1));
+            const unsigned tex = byTexture ? s.texture : 0;
+            if (oneEach || runs.empty() || runs.back().mesh != s.mesh || runs.back().slot != slot ||
+                runs.back().texture != tex)
+                runs.push_back({s.mesh, slot, static_cast<std::uint32_t>(instances.size()), 0, tex, 0});
+            ++runs.back().count;
+            MeshInstance in{};
+            for (int r = 0; r < 3; ++r)
+                for (int c = 0; c < 4; ++c) in.rows[r * 4 + c] = s.model[c * 4 + r];
+            in.color[0] = s.color.r, in.color[1] = s.color.g, in.color[2] = s.color.b, in.color[3] = s.color.a;
+            in.uv[0] = s.uvTransform.x, in.uv[1] = s.uvTransform.y, in.uv[2] = s.uvTransform.z, in.uv[3] = s.uvTransform.w;
+            in.extra[0] = std::clamp(s.emission, 0.0f, 1.0f);
+            in.extra[1] = s.weathered ? 1.0f : 0.0f;
+            instances.push_back(in);
         }
-        glBindVertexArray(s.mesh->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(slot.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void*>(static_cast<std::uintptr_t>(slot.first) * sizeof(std::uint32_t)));
+    }
+
+    std::size_t drawRuns(const std::vector<Run>& runs, bool depthOnly) {
+        std::size_t calls = 0;
+        for (const Run& r : runs) {
+            const MeshData::Slot& slot = r.mesh->slots[r.slot];
+            if (slot.count == 0) continue;
+            if (!depthOnly) {
+                glUniform1i(mu.textured, r.texture ? 1 : 0);
+                glBindTexture(GL_TEXTURE_2D, r.texture);
+            }
+            glBindVertexArray(r.mesh->vao);
+            glBindBuffer(GL_ARRAY_BUFFER, meshInstanceVbo);
+            const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+            const std::uintptr_t base = static_cast<std::uintptr_t>(r.first) * sizeof(MeshInstance);
+            for (GLuint a = 0; a < kInstanceAttributes; ++a)
+                glVertexAttribPointer(kFirstInstanceAttribute + a, 4, GL_FLOAT, GL_FALSE, stride,
+                                      reinterpret_cast<const void*>(base + a * 4 * sizeof(float)));
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(slot.count), GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(static_cast<std::uintptr_t>(slot.first) * sizeof(std::uint32_t)),
+                static_cast<GLsizei>(r.count));
+            ++calls;
+        }
+        return calls;
     }
 };
 
 GlRenderer::GlRenderer(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 GlRenderer::~GlRenderer() = default;
 
-std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
+std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, int shadowSize) {
     auto impl = std::make_unique<Impl>();
     Impl& g = *impl;
+    g.shadowSize = std::clamp(shadowSize, 256, 4096);
     g.meshProgram = program(kMeshVs, kMeshFs, error);
     if (g.meshProgram) g.depthProgram = program(kDepthVs, kDepthFs, error);
     if (g.depthProgram) g.particleProgram = program(kParticleVs, kParticleFs, error);
     if (g.particleProgram) g.program2d = program(k2dVs, k2dFs, error);
-    if (!g.program2d) return nullptr;
+    if (g.program2d) g.smoothProgram = program(kScreenVs, kSmoothFs, error);
+    if (!g.smoothProgram) return nullptr;
+    g.smoothScene = glGetUniformLocation(g.smoothProgram, "uScene");
+    g.smoothTexel = glGetUniformLocation(g.smoothProgram, "uTexel");
+    glGenVertexArrays(1, &g.emptyVao);
     const GLuint mp = g.meshProgram;
     auto u = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-    g.mu = {u(mp, "uModel"), u(mp, "uNormalMat"), u(mp, "uViewProj"), u(mp, "uUv"), u(mp, "uColor"),
-            u(mp, "uEmission"), u(mp, "uTextured"), u(mp, "uTex"), u(mp, "uAmbient"), u(mp, "uLights"),
+    g.mu = {u(mp, "uViewProj"), u(mp, "uTextured"), u(mp, "uTex"), u(mp, "uAmbient"), u(mp, "uLights"),
             u(mp, "uLightDir"), u(mp, "uLightColor"), u(mp, "uShadowLight"), u(mp, "uShadowMap"),
             u(mp, "uShadowMat"), u(mp, "uShadowTexel"), u(mp, "uNormalOffset"), u(mp, "uEye"), u(mp, "uFog"),
             u(mp, "uWeather"), u(mp, "uSky")};
-    g.depthModel = u(g.depthProgram, "uModel");
     g.depthViewProj = u(g.depthProgram, "uViewProj");
     g.particleViewProj = u(g.particleProgram, "uViewProj");
     g.particleRight = u(g.particleProgram, "uRight");
@@ -405,7 +624,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
     // The sun's shadow map: depth compared in the lookup, filtered.
     glGenTextures(1, &g.shadowTex);
     glBindTexture(GL_TEXTURE_2D, g.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, g.shadowSize, g.shadowSize, 0, GL_DEPTH_COMPONENT,
                  GL_UNSIGNED_INT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
@@ -426,6 +645,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error) {
         return nullptr;
     }
 
+    glGenBuffers(1, &g.meshInstanceVbo);
     glGenVertexArrays(1, &g.vao2d);
     glGenBuffers(1, &g.vbo2d);
     glBindVertexArray(g.vao2d);
@@ -500,7 +720,15 @@ const GlRenderer::Mesh* GlRenderer::upload(const MeshData& data) {
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m->ibo);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(std::uint32_t)),
                  data.indices.data(), GL_STATIC_DRAW);
+    // The instances' attributes: where they are read from is set at each draw.
+    for (GLuint a = 0; a < kInstanceAttributes; ++a) {
+        glEnableVertexAttribArray(kFirstInstanceAttribute + a);
+        glVertexAttribDivisor(kFirstInstanceAttribute + a, 1);
+    }
     glBindVertexArray(0);
+    const Vec3 lo = data.boundsMin, hi = data.boundsMax;
+    m->bounds.centre = (lo + hi) * 0.5f;
+    m->bounds.radius = (hi - lo).length() * 0.5f;
     impl_->meshes.push_back(std::move(m));
     return impl_->meshes.back().get();
 }
@@ -508,6 +736,10 @@ const GlRenderer::Mesh* GlRenderer::upload(const MeshData& data) {
 std::uint32_t GlRenderer::slotCount(const Mesh* mesh) const {
     return mesh ? static_cast<std::uint32_t>(mesh->slots.size()) : 0;
 }
+
+GlRenderer::Sphere GlRenderer::bounds(const Mesh* mesh) const { return mesh ? mesh->bounds : Sphere{}; }
+
+int GlRenderer::shadowSize() const { return impl_->shadowSize; }
 
 unsigned GlRenderer::texture(const RgbaImage& image) {
     GLuint t = 0;
@@ -550,13 +782,42 @@ void GlRenderer::deleteTexture(unsigned texture) {
     if (t) glDeleteTextures(1, &t);
 }
 
+void GlRenderer::setSmoothing(Smoothing smoothing, int samples) {
+    Impl& g = *impl_;
+    g.dropSceneFrame();
+    GLint most = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &most);
+    if (smoothing == Smoothing::Multisample && (samples < 2 || most < 2)) smoothing = Smoothing::Approximate;
+    g.smoothing = smoothing;
+    g.wantSamples = std::min(samples, static_cast<int>(most));
+    g.samples = smoothing == Smoothing::Multisample ? g.wantSamples : 0;
+}
+
+GlRenderer::Smoothing GlRenderer::smoothing() const { return impl_->smoothing; }
+int GlRenderer::samples() const { return impl_->samples; }
+
+void GlRenderer::beginScene() {
+    Impl& g = *impl_;
+    flush();
+    if (!g.sceneFrame()) return;
+    g.inScene = true;
+    glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
+    glViewport(0, 0, g.width, g.height);
+    glDepthMask(GL_TRUE);
+    glClearColor(g.clearColour.r, g.clearColour.g, g.clearColour.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+}
+
 void GlRenderer::begin(int width, int height, Color clear) {
     Impl& g = *impl_;
+    g.inScene = false;
+    g.clearColour = clear;
     g.width = std::max(1, width);
     g.height = std::max(1, height);
     g.surfaces.clear();
     g.particles.clear();
     g.batch.clear();
+    g.prepared = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, g.width, g.height);
     glDepthMask(GL_TRUE);
@@ -564,8 +825,22 @@ void GlRenderer::begin(int width, int height, Color clear) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
-void GlRenderer::setCamera(const Camera& camera) { impl_->camera = camera; }
-void GlRenderer::setEnvironment(const Environment& environment) { impl_->env = environment; }
+void GlRenderer::setCamera(const Camera& camera) {
+    impl_->camera = camera;
+    impl_->prepared = false;
+}
+void GlRenderer::setEnvironment(const Environment& environment) {
+    impl_->env = environment;
+    impl_->prepared = false;
+}
+bool GlRenderer::inView(Vec3 centre, float radius) {
+    impl_->prepare();
+    return impl_->viewPlanes.touches(centre, radius);
+}
+bool GlRenderer::inShadowMap(Vec3 centre, float radius) {
+    impl_->prepare();
+    return impl_->shadowLight >= 0 && impl_->shadowPlanes.touches(centre, radius);
+}
 void GlRenderer::add(const Surface& surface) {
     if (surface.mesh && !surface.mesh->slots.empty()) impl_->surfaces.push_back(surface);
 }
@@ -574,55 +849,133 @@ void GlRenderer::addParticle(const Particle& p) {
                                 p.color.r, p.color.g, p.color.b, p.color.a});
 }
 
+void GlRenderer::Impl::prepare() {
+    if (prepared) return;
+    prepared = true;
+    const Camera& cam = camera;
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    const float nearClip = std::max(0.01f, cam.nearClip), farClip = std::max(nearClip + 1, cam.farClip);
+    view = lookAlong(cam.eye, cam.forward, cam.up);
+    proj = perspective(std::clamp(cam.fovRadians, 0.05f, 3.0f), aspect, nearClip, farClip);
+    viewProj = proj * view;
+    viewPlanes.from(viewProj);
+
+    // The sun: the first light that casts shadows.
+    shadowLight = -1;
+    lightCount = std::min<int>(kMaxLights, static_cast<int>(env.lights.size()));
+    for (int i = 0; i < lightCount && shadowLight < 0; ++i)
+        if (env.lights[static_cast<std::size_t>(i)].shadows) shadowLight = i;
+    shadowMat = M4{};
+    texelWorld = 0;
+    if (shadowLight < 0) return;
+    // Fitted to the part of the view where shadows are seen: a sphere
+    // round the near slice of the frustum, so the map's size stays the
+    // same as the camera turns, with its centre snapped to whole texels
+    // so that shadow edges do not crawl as the camera moves.
+    const float reach = std::min(farClip, 50.0f);
+    const float t = std::tan(std::clamp(cam.fovRadians, 0.05f, 3.0f) / 2);
+    const Vec3 f = unit(cam.forward);
+    const float along = reach * 0.5f;
+    const float radius = std::sqrt(along * along + (reach * t * aspect) * (reach * t * aspect) + (reach * t) * (reach * t));
+    const Vec3 centre = cam.eye + f * along;
+    const Vec3 travel = unit(env.lights[static_cast<std::size_t>(shadowLight)].travel);
+    texelWorld = 2 * radius / static_cast<float>(shadowSize);
+    const float back = radius + 150;  // casters between the sun and the view
+    M4 lightView = lookAlong(Vec3{}, travel, Vec3{0, 1, 0});
+    // Snap the centre in the light's own axes.
+    const float cx = lightView.at(0, 0) * centre.x + lightView.at(0, 1) * centre.y + lightView.at(0, 2) * centre.z;
+    const float cy = lightView.at(1, 0) * centre.x + lightView.at(1, 1) * centre.y + lightView.at(1, 2) * centre.z;
+    const float cz = lightView.at(2, 0) * centre.x + lightView.at(2, 1) * centre.y + lightView.at(2, 2) * centre.z;
+    lightView.at(0, 3) = -std::round(cx / texelWorld) * texelWorld;
+    lightView.at(1, 3) = -std::round(cy / texelWorld) * texelWorld;
+    lightView.at(2, 3) = -(cz - back);
+    lightViewProj = ortho(radius, 0, back + radius) * lightView;
+    shadowPlanes.from(lightViewProj);
+    M4 bias;
+    bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;
+    bias.at(0, 3) = bias.at(1, 3) = bias.at(2, 3) = 0.5f;
+    shadowMat = bias * lightViewProj;
+}
+
 void GlRenderer::drawScene() {
     Impl& g = *impl_;
     flush();
+    g.prepare();
     const Camera& cam = g.camera;
-    const float aspect = static_cast<float>(g.width) / static_cast<float>(g.height);
-    const float nearClip = std::max(0.01f, cam.nearClip), farClip = std::max(nearClip + 1, cam.farClip);
-    g.view = lookAlong(cam.eye, cam.forward, cam.up);
-    g.proj = perspective(std::clamp(cam.fovRadians, 0.05f, 3.0f), aspect, nearClip, farClip);
-    g.viewProj = g.proj * g.view;
+    const int shadowLight = g.shadowLight, lightCount = g.lightCount;
+    const auto count = static_cast<std::uint32_t>(g.surfaces.size());
+    g.instances.clear();
+    auto byMesh = [&](bool byTexture) {
+        return [&g, byTexture](std::uint32_t a, std::uint32_t b) {
+            const Surface &x = g.surfaces[a], &y = g.surfaces[b];
+            if (x.mesh != y.mesh) return x.mesh < y.mesh;
+            if (x.slot != y.slot) return x.slot < y.slot;
+            if (byTexture && x.texture != y.texture) return x.texture < y.texture;
+            return a < b;
+        };
+    };
+    // The shadow map's casters, grouped by mesh slot.
+    g.order.clear();
+    if (shadowLight >= 0)
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (g.surfaces[i].castsShadow && g.surfaces[i].color.a >= 0.99f) g.order.push_back(i);
+    std::sort(g.order.begin(), g.order.end(), byMesh(false));
+    g.buildRuns(g.shadowRuns, false, false);
+    lastShadowCasters_ = g.order.size();
+    // The view's opaque surfaces, grouped by mesh slot and texture, near
+    // ones first within each group and groups with nearer surfaces first:
+    // what lies behind is then mostly found hidden before it is shaded.
+    g.order.clear();
+    g.distance.resize(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Surface& s = g.surfaces[i];
+        const Vec3 d = Vec3{s.model[12], s.model[13], s.model[14]} - cam.eye;
+        g.distance[i] = dot(d, d);
+        if (s.inView && s.color.a >= 0.99f) g.order.push_back(i);
+    }
+    std::sort(g.order.begin(), g.order.end(), [&g](std::uint32_t a, std::uint32_t b) {
+        const Surface &x = g.surfaces[a], &y = g.surfaces[b];
+        if (x.mesh != y.mesh) return x.mesh < y.mesh;
+        if (x.slot != y.slot) return x.slot < y.slot;
+        if (x.texture != y.texture) return x.texture < y.texture;
+        return g.distance[a] < g.distance[b];
+    });
+    g.buildRuns(g.opaqueRuns, true, false);
+    lastSurfaces_ = g.order.size();
+    {
+        // A run's first surface is its nearest.
+        std::size_t at = 0;
+        for (Impl::Run& r : g.opaqueRuns) {
+            r.nearest = g.distance[g.order[at]];
+            at += r.count;
+        }
+        std::stable_sort(g.opaqueRuns.begin(), g.opaqueRuns.end(),
+                         [](const Impl::Run& a, const Impl::Run& b) { return a.nearest < b.nearest; });
+    }
+    // The see-through ones from the farthest to the nearest, over them and
+    // without hiding each other.
+    std::vector<std::pair<float, std::uint32_t>> blended;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const Surface& s = g.surfaces[i];
+        if (!s.inView || s.color.a >= 0.99f) continue;
+        const Vec3 d = Vec3{s.model[12], s.model[13], s.model[14]} - cam.eye;
+        blended.emplace_back(dot(d, d), i);
+    }
+    std::sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    g.order.clear();
+    for (const auto& b : blended) g.order.push_back(b.second);
+    g.buildRuns(g.blendedRuns, true, true);
+    lastSurfaces_ += g.order.size();
+    if (!g.instances.empty()) {
+        glBindBuffer(GL_ARRAY_BUFFER, g.meshInstanceVbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instances.size() * sizeof(MeshInstance)),
+                     g.instances.data(), GL_STREAM_DRAW);
+    }
+    std::size_t calls = 0;
 
-    // The sun: the first light that casts shadows.
-    int shadowLight = -1;
-    const int lightCount = std::min<int>(kMaxLights, static_cast<int>(g.env.lights.size()));
-    for (int i = 0; i < lightCount && shadowLight < 0; ++i)
-        if (g.env.lights[static_cast<std::size_t>(i)].shadows) shadowLight = i;
-
-    M4 shadowMat;
-    float texelWorld = 0;
-    lastShadowCasters_ = 0;
     if (shadowLight >= 0) {
-        // Fitted to the part of the view where shadows are seen: a sphere
-        // round the near slice of the frustum, so the map's size stays the
-        // same as the camera turns, with its centre snapped to whole texels
-        // so that shadow edges do not crawl as the camera moves.
-        const float reach = std::min(farClip, 50.0f);
-        const float t = std::tan(std::clamp(cam.fovRadians, 0.05f, 3.0f) / 2);
-        const Vec3 f = unit(cam.forward);
-        const float along = reach * 0.5f;
-        const float radius = std::sqrt(along * along + (reach * t * aspect) * (reach * t * aspect) + (reach * t) * (reach * t));
-        const Vec3 centre = cam.eye + f * along;
-        const Vec3 travel = unit(g.env.lights[static_cast<std::size_t>(shadowLight)].travel);
-        texelWorld = 2 * radius / kShadowSize;
-        const float back = radius + 150;  // casters between the sun and the view
-        M4 lightView = lookAlong(Vec3{}, travel, Vec3{0, 1, 0});
-        // Snap the centre in the light's own axes.
-        const float cx = lightView.at(0, 0) * centre.x + lightView.at(0, 1) * centre.y + lightView.at(0, 2) * centre.z;
-        const float cy = lightView.at(1, 0) * centre.x + lightView.at(1, 1) * centre.y + lightView.at(1, 2) * centre.z;
-        const float cz = lightView.at(2, 0) * centre.x + lightView.at(2, 1) * centre.y + lightView.at(2, 2) * centre.z;
-        lightView.at(0, 3) = -std::round(cx / texelWorld) * texelWorld;
-        lightView.at(1, 3) = -std::round(cy / texelWorld) * texelWorld;
-        lightView.at(2, 3) = -(cz - back);
-        const M4 lightViewProj = ortho(radius, 0, back + radius) * lightView;
-        M4 bias;
-        bias.at(0, 0) = bias.at(1, 1) = bias.at(2, 2) = 0.5f;
-        bias.at(0, 3) = bias.at(1, 3) = bias.at(2, 3) = 0.5f;
-        shadowMat = bias * lightViewProj;
-
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
-        glViewport(0, 0, kShadowSize, kShadowSize);
+        glViewport(0, 0, g.shadowSize, g.shadowSize);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glDepthMask(GL_TRUE);
@@ -632,14 +985,10 @@ void GlRenderer::drawScene() {
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(g.depthProgram);
-        glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, lightViewProj.m);
-        for (const Surface& s : g.surfaces)
-            if (s.castsShadow && s.color.a >= 0.99f) {
-                g.drawSurface(s, true);
-                ++lastShadowCasters_;
-            }
+        glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, g.lightViewProj.m);
+        calls += g.drawRuns(g.shadowRuns, true);
         glDisable(GL_POLYGON_OFFSET_FILL);
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, g.inScene ? g.sceneFbo : 0);
         glViewport(0, 0, g.width, g.height);
     }
 
@@ -664,14 +1013,13 @@ void GlRenderer::drawScene() {
         glUniform3fv(g.mu.lightColor, lightCount, colours);
     }
     glUniform1i(g.mu.shadowLight, shadowLight);
-    glUniformMatrix4fv(g.mu.shadowMat, 1, GL_FALSE, shadowMat.m);
-    glUniform1f(g.mu.shadowTexel, 1.0f / kShadowSize);
-    glUniform1f(g.mu.normalOffset, texelWorld * 1.5f);
+    glUniformMatrix4fv(g.mu.shadowMat, 1, GL_FALSE, g.shadowMat.m);
+    glUniform1f(g.mu.shadowTexel, 1.0f / static_cast<float>(g.shadowSize));
+    glUniform1f(g.mu.normalOffset, g.texelWorld * 1.5f);
     glUniform3f(g.mu.eye, cam.eye.x, cam.eye.y, cam.eye.z);
     const bool fog = g.env.fog && g.env.fogDensity > 0;
     glUniform4f(g.mu.fog, g.env.fogColor.r, g.env.fogColor.g, g.env.fogColor.b, fog ? g.env.fogDensity : 0.0f);
-    g.wetness = std::clamp(g.env.wetness, 0.0f, 1.0f);
-    g.snow = std::clamp(g.env.snow, 0.0f, 1.0f);
+    glUniform2f(g.mu.weather, std::clamp(g.env.wetness, 0.0f, 1.0f), std::clamp(g.env.snow, 0.0f, 1.0f));
     glUniform3f(g.mu.sky, g.env.sky.r, g.env.sky.g, g.env.sky.b);
     glUniform1i(g.mu.tex, 0);
     glUniform1i(g.mu.shadowMap, 1);
@@ -679,26 +1027,13 @@ void GlRenderer::drawScene() {
     glBindTexture(GL_TEXTURE_2D, g.shadowTex);
     glActiveTexture(GL_TEXTURE0);
 
-    // Opaque surfaces first, then the see-through ones from the farthest
-    // to the nearest, over them and without hiding each other.
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
-    std::vector<std::pair<float, const Surface*>> blended;
-    for (const Surface& s : g.surfaces) {
-        if (s.color.a < 0.99f) {
-            const Vec3 at{s.model[12], s.model[13], s.model[14]};
-            const Vec3 d = at - cam.eye;
-            blended.emplace_back(dot(d, d), &s);
-        } else {
-            g.drawSurface(s, false);
-        }
-    }
-    std::sort(blended.begin(), blended.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    calls += g.drawRuns(g.opaqueRuns, false);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const auto& [d, s] : blended) g.drawSurface(*s, false);
-    lastSurfaces_ = g.surfaces.size();
+    calls += g.drawRuns(g.blendedRuns, false);
 
     if (!g.particles.empty()) {
         glDisable(GL_CULL_FACE);
@@ -713,11 +1048,14 @@ void GlRenderer::drawScene() {
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.particles.size() * sizeof(ParticleInstance)),
                      g.particles.data(), GL_STREAM_DRAW);
         glDrawArraysInstanced(GL_TRIANGLES, 0, 6, static_cast<GLsizei>(g.particles.size()));
+        ++calls;
     }
+    lastDrawCalls_ = calls;
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    g.resolveScene();
 }
 
 namespace {
@@ -782,6 +1120,7 @@ void GlRenderer::flush() {
 
 void GlRenderer::readPixels(int width, int height, std::vector<std::uint32_t>& out) {
     flush();
+    impl_->resolveScene();
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

@@ -22,10 +22,10 @@ struct RgbaImage;
 class GlRenderer {
 public:
     static constexpr int kMaxLights = 4;
-    static constexpr int kShadowSize = 2048;
 
-    // Null and a one-line `error` when the shaders cannot be built.
-    static std::unique_ptr<GlRenderer> create(std::string& error);
+    // Null and a one-line `error` when the shaders cannot be built. The
+    // sun's shadow map is `shadowSize` texels square.
+    static std::unique_ptr<GlRenderer> create(std::string& error, int shadowSize = 2048);
     ~GlRenderer();
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
@@ -34,13 +34,32 @@ public:
     struct Mesh;
     const Mesh* upload(const MeshData& data);
     std::uint32_t slotCount(const Mesh* mesh) const;
+    // A sphere round the mesh in its own units (null: none).
+    struct Sphere {
+        Vec3 centre;
+        float radius = 0;
+    };
+    Sphere bounds(const Mesh* mesh) const;
     unsigned texture(const RgbaImage& image);          // RGBA with mipmaps
     unsigned alphaTexture(int width, int height);      // one channel, for glyphs
     void updateAlphaTexture(unsigned texture, int width, int height, const std::uint8_t* pixels);
     void deleteTexture(unsigned texture);
 
+    // How the 3D scene's edges are smoothed: multisampled into a frame of
+    // its own, resolved when the scene is done (where the context has it
+    // cheaply: a GPU), else one pass of fast approximate antialiasing over
+    // the drawn scene (a software rasteriser), or not at all.
+    enum class Smoothing { None, Multisample, Approximate };
+    // Multisample falls back to Approximate without multisampled buffers.
+    void setSmoothing(Smoothing smoothing, int samples = 4);
+    Smoothing smoothing() const;
+    int samples() const;  // of the scene's frame; 0 unless multisampled
+
     // One frame.
     void begin(int width, int height, Color clear);
+    // The 3D part of the frame starts: from here to drawScene the sky and
+    // the scene go to the scene's own frame when it is smoothed.
+    void beginScene();
 
     struct Camera {
         Vec3 eye{0, 5, -12}, forward{0, 0, 1}, up{0, 1, 0};
@@ -74,6 +93,7 @@ public:
         float emission = 0;
         bool castsShadow = false;
         bool weathered = false;  // out in the open: takes rain and snow
+        bool inView = true;      // drawn in the view; else only into the sun's shadow map
     };
     struct Particle {
         Vec3 position;
@@ -84,6 +104,13 @@ public:
     // The 3D scene of the frame: surfaces and particles, drawn at drawScene.
     void setCamera(const Camera& camera);
     void setEnvironment(const Environment& environment);
+    // After the camera and the environment are set: whether a sphere (world
+    // units) can be seen in the view, and whether it can cast a shadow into
+    // the part of the world the sun's shadow map covers.
+    bool inView(Vec3 centre, float radius);
+    bool inShadowMap(Vec3 centre, float radius);
+    // Surfaces sharing a mesh slot and a texture are drawn together, in one
+    // call each for the view and for the shadow map.
     void add(const Surface& surface);
     void addParticle(const Particle& particle);
     void drawScene();
@@ -98,16 +125,19 @@ public:
     // The drawn frame as 0xAARRGGBB pixels, rows from the top.
     void readPixels(int width, int height, std::vector<std::uint32_t>& out);
 
-    // Draw calls and surfaces of the last scene (for the bench and tests).
+    // Of the last scene (for the bench and tests): surfaces drawn in the
+    // view, surfaces drawn into the shadow map, draw calls of both.
     std::size_t lastSurfaces() const { return lastSurfaces_; }
     std::size_t lastShadowCasters() const { return lastShadowCasters_; }
+    std::size_t lastDrawCalls() const { return lastDrawCalls_; }
+    int shadowSize() const;
 
     struct Impl;
 
 private:
     explicit GlRenderer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
-    std::size_t lastSurfaces_ = 0, lastShadowCasters_ = 0;
+    std::size_t lastSurfaces_ = 0, lastShadowCasters_ = 0, lastDrawCalls_ = 0;
 };
 
 // Column-major 4x4 of a placement: the images of the x, y and z axes scaled

@@ -89,8 +89,9 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string
     std::unique_ptr<SdlDisplay> d(new SdlDisplay);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    // Multisampled where the context has it; else without.
-    for (int samples : {4, 0}) {
+    // The window's own frame is not multisampled: the renderer smooths the
+    // 3D scene in a frame of its own, as the context allows.
+    for (int samples : {0}) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -91,6 +91,7 @@ struct Window::Impl {
     int capturedWidth = 0, capturedHeight = 0;
     std::vector<std::uint32_t> captured;
     std::size_t particlesDrawn = 0;
+    std::size_t glErrors = 0;
 
     // The nodes, in the order their components joined: the order they are
     // drawn in, the same every run.
@@ -99,6 +100,13 @@ struct Window::Impl {
         bool visible = false;
         std::string mesh;
         const GlRenderer::Mesh* gpu = nullptr;
+        // Where it was last placed: its object's place and the renderer's
+        // size then, and a sphere round it in the world.
+        Vec3 size;
+        float model[16] = {};
+        Vec3 centre;
+        float radius = 0;
+        std::uint64_t placedInFrame = ~std::uint64_t{0};
     };
     struct LightNode {
         Light* light = nullptr;
@@ -151,6 +159,12 @@ struct Window::Impl {
         static const Component* component(const ParticleNode& n) { return n.emitter; }
     };
     Nodes<MeshNode> meshes;
+    // The mesh renderers of each object that has a node, to follow moves.
+    std::unordered_map<const SceneObject*, std::vector<const Component*>> renderersOf;
+    std::vector<SceneObject*> moved, walk;  // scratch of each frame
+    std::size_t placements = 0;      // nodes placed since the last frame was drawn
+    std::size_t lastPlacements = 0;  // of the last drawn frame
+    std::size_t meshesDrawn = 0, drawCalls = 0;
     Nodes<LightNode> lights;
     Nodes<ParticleNode> particles;
     std::minstd_rand random{12345};
@@ -223,23 +237,66 @@ struct Window::Impl {
         return textures.emplace(file, t).first->second;
     }
 
-    // Each frame: the surfaces of the visible meshes, where their objects
-    // are now, with their materials as they are now.
+    // Works out where a node is drawn, from its object's place now.
+    void place(MeshNode& m) {
+        MeshRenderer& r = *m.renderer;
+        if (r.mesh != m.mesh || (!m.gpu && !r.mesh.empty())) {
+            m.mesh = r.mesh;
+            m.gpu = r.mesh.empty() ? nullptr : meshFor(r.mesh);
+        }
+        const SceneObject& o = r.object();
+        m.size = r.size;
+        placementMatrix(o.position(), o.rotation(), r.size, m.model);
+        const GlRenderer::Sphere b = gl->bounds(m.gpu);
+        const float* c = m.model;
+        m.centre = Vec3{c[0] * b.centre.x + c[4] * b.centre.y + c[8] * b.centre.z + c[12],
+                        c[1] * b.centre.x + c[5] * b.centre.y + c[9] * b.centre.z + c[13],
+                        c[2] * b.centre.x + c[6] * b.centre.y + c[10] * b.centre.z + c[14]};
+        float stretch = 0;
+        for (int axis = 0; axis < 3; ++axis)
+            stretch = std::max(stretch, Vec3{c[axis * 4], c[axis * 4 + 1], c[axis * 4 + 2]}.length());
+        m.radius = b.radius * stretch;
+        m.placedInFrame = frames;
+        ++placements;
+    }
+
+    // The objects moved since the last frame, with everything below them:
+    // only their nodes are placed again.
+    void followMoves(Scene& scene) {
+        scene.takeMoved(moved);
+        for (SceneObject* top : moved) {
+            walk.clear();
+            walk.push_back(top);
+            while (!walk.empty()) {
+                SceneObject* o = walk.back();
+                walk.pop_back();
+                for (std::size_t i = 0, n = o->childCount(); i < n; ++i) walk.push_back(o->child(i));
+                auto it = renderersOf.find(o);
+                if (it == renderersOf.end()) continue;
+                for (const Component* c : it->second)
+                    if (MeshNode* m = meshes.find(c); m && m->renderer && m->placedInFrame != frames) place(*m);
+            }
+        }
+    }
+
+    // Each frame: the surfaces of the visible meshes that can be seen or
+    // can cast a shadow that can, with their materials as they are now.
     void submitMeshes(bool shadowsOn) {
+        meshesDrawn = 0;
         for (MeshNode& m : meshes.list) {
             if (!m.visible || !m.renderer) continue;
             MeshRenderer& r = *m.renderer;
-            if (r.mesh.empty()) continue;
-            if (r.mesh != m.mesh || !m.gpu) {
-                if (r.mesh != m.mesh) m.gpu = meshFor(r.mesh);
-                m.mesh = r.mesh;
-                if (!m.gpu) continue;
-            }
-            const SceneObject& o = r.object();
+            if (r.mesh != m.mesh || !(r.size == m.size)) place(m);
+            if (!m.gpu) continue;
+            const bool seen = gl->inView(m.centre, m.radius);
+            const bool casts = r.castShadows && shadowsOn && gl->inShadowMap(m.centre, m.radius);
+            if (!seen && !casts) continue;
+            ++meshesDrawn;
             GlRenderer::Surface s;
             s.mesh = m.gpu;
-            placementMatrix(o.position(), o.rotation(), r.size, s.model);
-            s.castsShadow = r.castShadows && shadowsOn;
+            std::copy(std::begin(m.model), std::end(m.model), s.model);
+            s.castsShadow = casts;
+            s.inView = seen;
             const std::uint32_t slots = gl->slotCount(m.gpu);
             for (std::uint32_t i = 0; i < slots; ++i) {
                 const Material* src = nullptr;
@@ -254,19 +311,22 @@ struct Window::Impl {
                     if (auto f = src->floats.find("weathered"); f != src->floats.end()) s.weathered = f->second > 0;
                     s.uvTransform = {src->mainTextureScale.x, src->mainTextureScale.y, src->mainTextureOffset.x,
                                      src->mainTextureOffset.y};
-                    if (auto f = src->floats.find("offsetU"); f != src->floats.end()) s.uvTransform.z += f->second;
-                    if (auto f = src->floats.find("offsetV"); f != src->floats.end()) s.uvTransform.w += f->second;
-                    if (auto f = src->floats.find("emission"); f != src->floats.end()) s.emission = f->second;
+                    if (!src->floats.empty()) {
+                        if (auto f = src->floats.find("offsetU"); f != src->floats.end()) s.uvTransform.z += f->second;
+                        if (auto f = src->floats.find("offsetV"); f != src->floats.end()) s.uvTransform.w += f->second;
+                        if (auto f = src->floats.find("emission"); f != src->floats.end()) s.emission = f->second;
+                    }
                     s.texture = textureFor(src->texture).id;
                 }
                 // The renderer's own property block for this slot wins over the shared material.
-                if (auto pb = r.propertyBlocks.find(static_cast<int>(i)); pb != r.propertyBlocks.end()) {
-                    if (auto cc = pb->second.colors.find("color"); cc != pb->second.colors.end()) s.color = cc->second;
-                    if (auto v = pb->second.vectors.find("_MainTex_ST"); v != pb->second.vectors.end())
-                        s.uvTransform = v->second;
-                    if (auto f = pb->second.floats.find("offsetU"); f != pb->second.floats.end()) s.uvTransform.z = f->second;
-                    if (auto f = pb->second.floats.find("offsetV"); f != pb->second.floats.end()) s.uvTransform.w = f->second;
-                }
+                if (!r.propertyBlocks.empty())
+                    if (auto pb = r.propertyBlocks.find(static_cast<int>(i)); pb != r.propertyBlocks.end()) {
+                        if (auto cc = pb->second.colors.find("color"); cc != pb->second.colors.end()) s.color = cc->second;
+                        if (auto v = pb->second.vectors.find("_MainTex_ST"); v != pb->second.vectors.end())
+                            s.uvTransform = v->second;
+                        if (auto f = pb->second.floats.find("offsetU"); f != pb->second.floats.end()) s.uvTransform.z = f->second;
+                        if (auto f = pb->second.floats.find("offsetV"); f != pb->second.floats.end()) s.uvTransform.w = f->second;
+                    }
                 if (s.color.a <= 0) continue;
                 gl->add(s);
             }
@@ -402,7 +462,6 @@ struct Window::Impl {
     }
 
     void drawWorld(Scene& scene, double now) {
-        (void)scene;
         // Sky, fog and ambient light come from the scene's render
         // settings, which the weather changes.
         const RenderSettings& rs = RenderSettings::active();
@@ -436,6 +495,7 @@ struct Window::Impl {
             env.lights.push_back(d);
         }
 
+        gl->beginScene();
         const Canvas c = canvasNow();
         // The camera the engine chose for this frame, as billboards and the
         // listener see it.
@@ -457,9 +517,11 @@ struct Window::Impl {
         env.sky = seen;
         gl->setEnvironment(env);
         gl->setCamera(cam);
+        followMoves(scene);
         submitMeshes(shadowsOn);
         stepParticles(now);
         gl->drawScene();
+        drawCalls = gl->lastDrawCalls();
     }
 
     Canvas canvasNow() const {
@@ -618,12 +680,23 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     d.software = options.driver == WindowOptions::Driver::Software;
     impl->display = SdlDisplay::open(d, error);
     if (!impl->display) return nullptr;
-    impl->gl = GlRenderer::create(error);
-    if (!impl->gl) return nullptr;
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     impl->rendererName = name ? name : "?";
     impl->softwareRaster = impl->rendererName.find("llvmpipe") != std::string::npos ||
                            impl->rendererName.find("softpipe") != std::string::npos;
+    // A software rasteriser pays for every sample and texel on the CPU: a
+    // smaller shadow map and no smoothing (four samples a pixel, or one
+    // smoothing pass over the frame, cost it more than the rest of the
+    // scene). A GPU multisamples where it can, else smooths in one pass.
+    impl->gl = GlRenderer::create(error, impl->softwareRaster ? 1024 : 2048);
+    if (!impl->gl) return nullptr;
+    using S = GlRenderer::Smoothing;
+    switch (options.smoothing) {
+        case WindowOptions::Smoothing::Auto: impl->gl->setSmoothing(impl->softwareRaster ? S::None : S::Multisample); break;
+        case WindowOptions::Smoothing::None: impl->gl->setSmoothing(S::None); break;
+        case WindowOptions::Smoothing::Multisample: impl->gl->setSmoothing(S::Multisample); break;
+        case WindowOptions::Smoothing::Approximate: impl->gl->setSmoothing(S::Approximate); break;
+    }
     std::string fontError;
     impl->font = FontAtlas::open(*impl->gl, options.fontFile.string(), fontError);
     if (!impl->font) Log::error("Window: " + fontError + "; text is not drawn");
@@ -644,8 +717,10 @@ void Window::show(Component& component) {
     Impl& w = *impl_;
     if (auto* r = dynamic_cast<MeshRenderer*>(&component)) {
         auto& n = w.meshes.make(r);
+        if (!n.renderer) w.renderersOf[&r->object()].push_back(r);
         n.renderer = r;
         n.visible = true;
+        w.place(n);
     } else if (auto* l = dynamic_cast<Light*>(&component)) {
         auto& n = w.lights.make(l);
         n.light = l;
@@ -666,6 +741,13 @@ void Window::hide(Component& component) {
 
 void Window::forget(const Component& component) {
     Impl& w = *impl_;
+    if (w.meshes.find(&component)) {
+        auto it = w.renderersOf.find(&component.object());
+        if (it != w.renderersOf.end()) {
+            std::erase(it->second, &component);
+            if (it->second.empty()) w.renderersOf.erase(it);
+        }
+    }
     w.meshes.drop(&component);
     w.lights.drop(&component);
     w.particles.drop(&component);
@@ -675,7 +757,8 @@ Canvas Window::canvas() const { return impl_->canvasNow(); }
 
 std::string Window::driverName() const { return "OpenGL ES 3 (" + impl_->rendererName + ")"; }
 bool Window::software() const { return impl_->softwareRaster; }
-int Window::samples() const { return impl_->display->samples(); }
+int Window::samples() const { return impl_->gl->samples(); }
+bool Window::approximateSmoothing() const { return impl_->gl->smoothing() == GlRenderer::Smoothing::Approximate; }
 std::uint64_t Window::framesDrawn() const { return impl_->frames; }
 std::size_t Window::meshNodes() const { return impl_->meshes.index.size(); }
 std::size_t Window::visibleMeshNodes() const {
@@ -684,6 +767,10 @@ std::size_t Window::visibleMeshNodes() const {
     return n;
 }
 std::size_t Window::particlesDrawn() const { return impl_->particlesDrawn; }
+std::size_t Window::placementsLastFrame() const { return impl_->lastPlacements; }
+std::size_t Window::meshesDrawnLastFrame() const { return impl_->meshesDrawn; }
+std::size_t Window::drawCallsLastFrame() const { return impl_->drawCalls; }
+std::size_t Window::glErrorsSeen() const { return impl_->glErrors; }
 const std::vector<WidgetBox>& Window::widgets() const { return impl_->widgets; }
 
 void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
@@ -703,6 +790,11 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
     if (extras.ads) w.drawAds(*extras.ads, extras.now, c);
     w.gl->flush();
     if (w.captureArmed) {
+        // Errors are asked for only on a captured frame: asking stalls some
+        // drivers (a browser's above all) until the frame is drawn.
+        for (GLenum e = glGetError(); e != GL_NO_ERROR; e = glGetError()) {
+            if (w.glErrors++ == 0) Log::error("Window: OpenGL error " + std::to_string(e) + " in a frame");
+        }
         w.capturedWidth = static_cast<int>(c.windowWidth);
         w.capturedHeight = static_cast<int>(c.windowHeight);
         w.gl->readPixels(w.capturedWidth, w.capturedHeight, w.captured);
@@ -710,6 +802,7 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
     }
     w.display->present();
     ++w.frames;
+    w.lastPlacements = std::exchange(w.placements, 0);
 }
 
 void Window::captureNextFrame() { impl_->captureArmed = true; }

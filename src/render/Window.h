@@ -25,6 +25,11 @@ struct WindowOptions {
     bool fullscreen = false;
     bool vsync = true;
     Driver driver = Driver::Auto;  // Software: Mesa's software rasteriser even where there is a GPU
+    // How the 3D scene's edges are smoothed. Auto: multisampled on a GPU,
+    // not at all on a software rasteriser (where either way costs more
+    // than the scene); Approximate: one pass over the drawn scene.
+    enum class Smoothing { Auto, None, Multisample, Approximate };
+    Smoothing smoothing = Smoothing::Auto;
     std::filesystem::path contentDir = "content";
     std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::filesystem::path boldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -84,11 +89,20 @@ public:
     Canvas canvas() const;
     std::string driverName() const;
     bool software() const;  // drawn by a software rasteriser (llvmpipe)
-    int samples() const;    // multisampling of the frame
+    int samples() const;    // multisampling of the 3D scene (0: none)
+    bool approximateSmoothing() const;  // its edges smoothed in one pass after drawing instead
     std::uint64_t framesDrawn() const;
     std::size_t meshNodes() const;  // nodes kept for meshes
     std::size_t visibleMeshNodes() const;
     std::size_t particlesDrawn() const;  // in the last frame
+    // Of the last drawn frame: mesh nodes placed again (those whose objects,
+    // or objects above them, moved, and those just shown), mesh nodes drawn
+    // (in the view or casting into the shadow map) and the scene's draw calls.
+    std::size_t placementsLastFrame() const;
+    std::size_t meshesDrawnLastFrame() const;
+    std::size_t drawCallsLastFrame() const;
+    // OpenGL errors found so far; looked for when a frame is captured.
+    std::size_t glErrorsSeen() const;
 
     // The widgets of the last drawn frame, laid out on the canvas.
     const std::vector<WidgetBox>& widgets() const;

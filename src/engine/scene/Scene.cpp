@@ -330,3 +330,13 @@ void Scene::unload() {
 }
 
 }  // namespace vanride
+
+namespace vanride {
+
+void Scene::takeMoved(std::vector<SceneObject*>& out) {
+    out.clear();
+    out.swap(moved_);
+    for (SceneObject* o : out) o->listedMoved_ = false;
+}
+
+}  // namespace vanride

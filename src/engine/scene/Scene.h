@@ -79,6 +79,14 @@ public:
     // as the engine does before drawing, after the frame's scripts ran.
     Camera* viewCamera(std::uint64_t frame, bool fresh = false);
 
+    // The objects whose place (position, rotation or parent) was set since
+    // the last call, each once, in the order first moved, swapped into
+    // `out` (whose old contents go): a drawing backend follows these instead
+    // of reading every object each frame. A moved object's children moved
+    // with it without being listed. Until it is taken the list holds each
+    // object at most once, so it stays bounded when nobody takes it.
+    void takeMoved(std::vector<SceneObject*>& out);
+
 private:
     friend class SceneObject;
     friend class Behaviour;
@@ -120,6 +128,7 @@ private:
     std::vector<Behaviour*> updaters_;
     std::vector<Behaviour*> lateUpdaters_;
     std::vector<Camera*> cameras_;
+    std::vector<SceneObject*> moved_;
     CameraChoice cameraChoice_;
     std::vector<Camera*> activeCameras_;  // scratch of viewCamera
     std::uint64_t viewFrame_ = ~std::uint64_t{0};  // none yet

@@ -73,6 +73,7 @@ Quat SceneObject::rotation() const {
 }
 
 void SceneObject::setPosition(Vec3 world) {
+    moved();
     if (!parent_) {
         localPosition_ = world;
         return;
@@ -81,10 +82,19 @@ void SceneObject::setPosition(Vec3 world) {
 }
 
 void SceneObject::setRotation(Quat world) {
+    moved();
     localRotation_ = parent_ ? parent_->rotation().conjugate() * world : world;
 }
 
-void SceneObject::rotate(Vec3 axis, float degrees) { localRotation_ = localRotation_ * Quat::axisAngle(axis, degrees); }
+void SceneObject::rotate(Vec3 axis, float degrees) {
+    moved();
+    localRotation_ = localRotation_ * Quat::axisAngle(axis, degrees);
+}
+
+void SceneObject::listMoved() {
+    listedMoved_ = true;
+    scene_->moved_.push_back(this);
+}
 
 void SceneObject::setParent(SceneObject* parent) {
     if (parent == parent_ || parent == this) return;
@@ -94,6 +104,7 @@ void SceneObject::setParent(SceneObject* parent) {
     std::erase(siblings, this);
     scene_->childLeft(*this);
     parent_ = parent;
+    moved();  // its world place follows the new parent
     if (!removed_) {
         (parent_ ? parent_->children_ : scene_->roots_).push_back(this);
         scene_->childAdded(*this);

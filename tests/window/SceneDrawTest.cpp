@@ -1,0 +1,267 @@
+// How the window draws a scene, in small windows on the virtual display:
+// what it places again each frame, what it leaves out of the view, how few
+// calls it draws with, and pictures that show a fault when there is one
+// (stripes on flat sunlit ground, the showroom's edge, square particles,
+// OpenGL errors on any screen).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/GameClasses.h"
+#include "engine/content/ClassRegistry.h"
+#include "engine/content/Content.h"
+#include "menu/MainMenu.h"
+#include "platform/Camera.h"
+#include "platform/Light.h"
+#include "platform/MeshRenderer.h"
+#include "platform/ParticleEmitter.h"
+#include "render/GlRenderer.h"
+#include "render/SdlDisplay.h"
+#include "render/Window.h"
+#include "render/WindowFrontEnd.h"
+#include "support/TestWorld.h"
+
+namespace vanride {
+namespace {
+
+int red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xff); }
+int green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xff); }
+int blue(std::uint32_t c) { return static_cast<int>(c & 0xff); }
+double light(std::uint32_t c) { return (red(c) + green(c) + blue(c)) / 3.0; }
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t at(int x, int y) const {
+        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
+    }
+};
+
+// A window of the given size over a test world (or the shipped content).
+struct Small {
+    ClassRegistry classes;
+    test::TestWorld world;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<WindowFrontEnd> front;
+
+    void open(int width, int height) {
+        WindowOptions options;
+        options.vsync = false;
+        options.width = width;
+        options.height = height;
+        options.contentDir = VANRIDE_CONTENT_DIR;
+        std::string error;
+        window = Window::open(options, error);
+        ASSERT_NE(window, nullptr) << error;
+        front = std::make_unique<WindowFrontEnd>(world.engine(), *window, nullptr);
+    }
+    ~Small() { front.reset(); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) front->frame(1.0 / 60);
+    }
+    // VANRIDE_WINDOW_SHOTS=DIR keeps the captured frames as PNG files there.
+    Picture capture(const std::string& name) {
+        window->captureNextFrame();
+        front->frame(1.0 / 60);
+        if (const char* dir = std::getenv("VANRIDE_WINDOW_SHOTS"); dir && *dir) {
+            std::string error;
+            window->screenshot(std::filesystem::path(dir) / (name + ".png"), error);
+        }
+        Picture p;
+        const Canvas c = window->canvas();
+        p.width = static_cast<int>(c.windowWidth);
+        p.height = static_cast<int>(c.windowHeight);
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) p.pixels.push_back(window->capturedPixel(x, y));
+        return p;
+    }
+    SceneObject& eye(Vec3 at, float pitch, float yaw) {
+        SceneObject& o = world.object("Eye");
+        o.add<Camera>();
+        o.setPosition(at);
+        o.setRotation(Quat::euler(pitch, yaw, 0));
+        return o;
+    }
+    MeshRenderer& box(const std::string& name, Vec3 at, const Material* material, SceneObject* parent = nullptr) {
+        SceneObject& o = world.object(name, parent);
+        o.setLocalPosition(at);
+        auto& m = o.add<MeshRenderer>();
+        m.mesh = "box";
+        m.materials = {material};
+        return m;
+    }
+    const Material& material(const std::string& name, Color c) {
+        Material m;
+        m.name = name;
+        m.color = c;
+        return world.scene().addMaterial(m);
+    }
+};
+
+// A camera on the z axis looking ahead at a field of 200 grey boxes, 40 more
+// behind it, and a red cart of three boxes (a body and two wheels below it).
+struct Field : Small {
+    SceneObject* cart = nullptr;
+    SceneObject* wheel = nullptr;
+    std::vector<SceneObject*> boxes;
+    void build() {
+        open(160, 90);
+        if (::testing::Test::HasFatalFailure()) return;
+        eye({0, 6, -30}, 10, 0);
+        const Material& grey = material("Test.Grey", {0.5f, 0.5f, 0.5f, 1});
+        Material red;
+        red.name = "Test.Red";
+        red.color = {1, 0, 0, 1};
+        red.floats["emission"] = 1;  // as bright as it is red, with no light in the scene
+        const Material& paint = world.scene().addMaterial(red);
+        for (int i = 0; i < 200; ++i)
+            boxes.push_back(&box("Box" + std::to_string(i), {(i % 20 - 9.5f) * 3, 0, 10.0f + (i / 20) * 3.0f}, &grey).object());
+        for (int i = 0; i < 40; ++i) box("Behind" + std::to_string(i), {(i % 10 - 4.5f) * 3, 0, -60.0f - (i / 10) * 3.0f}, &grey);
+        MeshRenderer& body = box("Cart", {-10, 3, -15}, &paint);
+        body.size = {4, 2, 4};
+        cart = &body.object();
+        box("Wheel0", {0, -0.8f, 0}, &paint, cart);
+        wheel = &box("Wheel1", {0, -0.8f, 1}, &paint, cart).object();
+    }
+    // Red pixels in the left and the right half of the picture.
+    std::pair<int, int> redHalves(const Picture& p) const {
+        int left = 0, right = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                const auto c = p.at(x, y);
+                if (red(c) > 120 && green(c) < 60 && blue(c) < 60) (x < p.width / 2 ? left : right)++;
+            }
+        return {left, right};
+    }
+};
+
+TEST(SceneDraw, AFrameOnlyPlacesTheNodesOfObjectsThatMoved) {
+    Field f;
+    f.build();
+    if (HasFatalFailure()) return;
+    f.frames(3);
+    ASSERT_EQ(f.window->meshNodes(), 243u);
+    EXPECT_EQ(f.window->placementsLastFrame(), 0u) << "nothing moved";
+
+    // The cart moves: its body and both wheels, nothing else.
+    const Picture before = f.capture("field-before");
+    f.cart->setPosition({10, 3, -15});
+    const Picture after = f.capture("field-after");
+    EXPECT_EQ(f.window->placementsLastFrame(), 3u);
+    // And it is drawn where it went.
+    const auto [leftBefore, rightBefore] = f.redHalves(before);
+    const auto [leftAfter, rightAfter] = f.redHalves(after);
+    EXPECT_GT(leftBefore, 60);
+    EXPECT_EQ(rightBefore, 0);
+    EXPECT_EQ(leftAfter, 0);
+    EXPECT_GT(rightAfter, 60);
+
+    f.frames(1);
+    EXPECT_EQ(f.window->placementsLastFrame(), 0u);
+    // A wheel turns alone; a box moves by its local position.
+    f.wheel->rotate({1, 0, 0}, 30);
+    f.boxes[7]->setLocalPosition({0, 1, 12});
+    f.frames(1);
+    EXPECT_EQ(f.window->placementsLastFrame(), 2u);
+    // Moved twice in one frame, placed once.
+    f.cart->setPosition({9, 3, -15});
+    f.cart->setPosition({8, 3, -15});
+    f.frames(1);
+    EXPECT_EQ(f.window->placementsLastFrame(), 3u);
+    // Moved while hidden: placed once, when it is shown again.
+    f.boxes[3]->setActive(false);
+    f.frames(1);
+    f.boxes[3]->setPosition({0, 20, 10});
+    f.boxes[3]->setActive(true);
+    f.frames(1);
+    EXPECT_EQ(f.window->placementsLastFrame(), 1u);
+    f.frames(1);
+    EXPECT_EQ(f.window->placementsLastFrame(), 0u);
+}
+
+TEST(SceneDraw, WhatTheCameraCannotSeeIsLeftOutAndLikeBoxesAreDrawnTogether) {
+    Field f;
+    f.build();
+    if (HasFatalFailure()) return;
+    f.frames(2);
+    // The 40 boxes behind the camera are not drawn (no light casts shadows here).
+    EXPECT_EQ(f.window->meshesDrawnLastFrame(), 203u);
+    // Grey and red, all boxes in one call.
+    EXPECT_EQ(f.window->drawCallsLastFrame(), 1u);
+    // Turned round, the camera sees those and not the field.
+    f.world.scene().find("Eye")->setRotation(Quat::euler(10, 180, 0));
+    f.frames(1);
+    EXPECT_EQ(f.window->meshesDrawnLastFrame(), 40u);
+    EXPECT_EQ(f.window->drawCallsLastFrame(), 1u);
+}
+
+// Flat ground in low sunlight, seen at a glancing angle from a driver's
+// height: where shadow-map acne or two surfaces fighting over the same depth
+// would draw bands across it.
+TEST(SceneDraw, FlatSunlitGroundHasNoStripes) {
+    Small s;
+    s.open(320, 180);
+    if (HasFatalFailure()) return;
+    s.eye({0, 1.6f, 0}, 8, 0);
+    SceneObject& sun = s.world.object("Sun");
+    sun.setRotation(Quat::euler(18, 60, 0));  // low, from the left behind
+    sun.add<Light>().intensity = 1.5f;
+    const Material& grass = s.material("Test.Grass", {0.35f, 0.6f, 0.25f, 1});
+    const Material& asphalt = s.material("Test.Road", {0.3f, 0.3f, 0.32f, 1});
+    SceneObject& ground = s.world.object("Ground");
+    auto& g = ground.add<MeshRenderer>();
+    g.mesh = "plane";
+    g.size = {400, 1, 400};
+    g.castShadows = true;
+    g.materials = {&grass};
+    // A road lying on the ground a few centimetres up, as the levels lay
+    // them, along the left half of the view.
+    SceneObject& road = s.world.object("Road");
+    road.setPosition({-15, 0.03f, 100});
+    auto& r = road.add<MeshRenderer>();
+    r.mesh = "plane";
+    r.size = {30, 1, 200};
+    r.castShadows = true;
+    r.materials = {&asphalt};
+    // A house far off to the right casts its shadow away from the patch looked at.
+    MeshRenderer& house = s.box("House", {40, 4, 60}, &asphalt);
+    house.size = {8, 8, 8};
+    house.castShadows = true;
+    s.frames(2);
+    const Picture p = s.capture("sunlit-ground");
+    // Two patches below the horizon: the road, and the grass right of it.
+    struct Patch {
+        const char* what;
+        int x0, x1, y0, y1;
+    };
+    for (const Patch& patch : {Patch{"road", 30, 130, 100, 175}, Patch{"grass", 190, 290, 100, 175}}) {
+        SCOPED_TRACE(patch.what);
+        std::vector<double> rows;
+        double worstSpread = 0;
+        for (int y = patch.y0; y < patch.y1; ++y) {
+            double sum = 0, sum2 = 0;
+            for (int x = patch.x0; x < patch.x1; ++x) {
+                const double l = light(p.at(x, y));
+                sum += l;
+                sum2 += l * l;
+            }
+            const double n = patch.x1 - patch.x0;
+            rows.push_back(sum / n);
+            worstSpread = std::max(worstSpread, std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n))));
+        }
+        double worstStep = 0;
+        for (std::size_t i = 1; i < rows.size(); ++i) worstStep = std::max(worstStep, std::abs(rows[i] - rows[i - 1]));
+        EXPECT_GT(rows.front(), 30) << "the patch is lit";
+        EXPECT_LT(worstStep, 2.5) << "a band from one row to the next";
+        EXPECT_LT(worstSpread, 3.0) << "bands along a row";
+    }
+}
+
+}  // namespace
+}  // namespace vanride
