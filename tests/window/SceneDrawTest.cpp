@@ -33,6 +33,9 @@ namespace {
 int red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xff); }
 int green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xff); }
 int blue(std::uint32_t c) { return static_cast<int>(c & 0xff); }
+int differ(std::uint32_t a, std::uint32_t b) {
+    return std::abs(red(a) - red(b)) + std::abs(green(a) - green(b)) + std::abs(blue(a) - blue(b));
+}
 double light(std::uint32_t c) { return (red(c) + green(c) + blue(c)) / 3.0; }
 
 struct Picture {
@@ -95,6 +98,13 @@ struct Small {
         m.mesh = "box";
         m.materials = {material};
         return m;
+    }
+    // The shipped content, in scene `scene`.
+    void load(const char* scene) {
+        addGameClasses(classes);
+        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, world.engine().scenes()));
+        auto index = world.engine().scenes().indexOf(scene);
+        ASSERT_TRUE(index && world.engine().scenes().loadNow(*index)) << scene;
     }
     const Material& material(const std::string& name, Color c) {
         Material m;
@@ -260,6 +270,134 @@ TEST(SceneDraw, FlatSunlitGroundHasNoStripes) {
         EXPECT_GT(rows.front(), 30) << "the patch is lit";
         EXPECT_LT(worstStep, 2.5) << "a band from one row to the next";
         EXPECT_LT(worstSpread, 3.0) << "bands along a row";
+    }
+}
+
+// The showroom's floor and backdrop fill the menu cameras' views on screens
+// of every shape: its outer columns show the room, not the sky behind it.
+TEST(SceneDraw, TheShowroomShowsNoEdgeOnAnyShapeOfScreen) {
+    struct Shape {
+        const char* name;
+        int width, height;
+    };
+    for (const Shape& shape : {Shape{"4:3", 240, 180}, Shape{"16:9", 320, 180}, Shape{"20:9", 400, 180},
+                               Shape{"9:20", 180, 400}}) {
+        SCOPED_TRACE(shape.name);
+        Small s;
+        s.open(shape.width, shape.height);
+        if (HasFatalFailure()) return;
+        s.load("MainMenu");
+        if (HasFatalFailure()) return;
+        s.frames(2);
+        Scene& scene = s.world.scene();
+        SceneObject* ui = scene.find("UI");
+        SceneObject* room = scene.find("Showroom");
+        ASSERT_TRUE(ui && room);
+        ui->setActive(false);  // the world alone
+        const char* cameras[] = {"Cameras/Main_Cam", "Cameras/Driver_Cam", "Cameras/Charac_Cam"};
+        for (const char* name : cameras) {
+            SCOPED_TRACE(name);
+            for (const char* other : cameras) scene.find(other)->setActive(false);
+            scene.find(name)->setActive(true);
+            room->setActive(true);
+            s.frames(1);
+            const Picture shown = s.capture(std::string("showroom-") + shape.name + "-" + (name + 8));
+            room->setActive(false);
+            const Picture bare = s.capture(std::string("showroom-bare-") + shape.name + "-" + (name + 8));
+            int sky = 0;
+            for (int y = 0; y < shown.height; ++y)
+                for (int x : {0, 1, shown.width - 2, shown.width - 1})
+                    if (differ(shown.at(x, y), bare.at(x, y)) <= 6) ++sky;
+            EXPECT_EQ(sky, 0) << "pixels of the outer columns show what is behind the room";
+        }
+    }
+}
+
+// A particle is a soft round sprite: full in its middle, fading to nothing
+// well inside the square it is drawn on.
+TEST(SceneDraw, AParticleFadesTowardItsEdge) {
+    SdlDisplay::Options o;
+    o.width = o.height = 128;
+    o.vsync = false;
+    std::string error;
+    auto display = SdlDisplay::open(o, error);
+    ASSERT_NE(display, nullptr) << error;
+    auto gl = GlRenderer::create(error);
+    ASSERT_NE(gl, nullptr) << error;
+    gl->begin(128, 128, Color{0, 0, 0, 1});
+    GlRenderer::Camera cam;
+    cam.eye = {0, 0, -2};
+    cam.forward = {0, 0, 1};
+    cam.fovRadians = 1.0471976f;
+    gl->setCamera(cam);
+    gl->setEnvironment({});
+    gl->addParticle({{0, 0, 0}, 1, 1, Color{1, 1, 1, 1}, false});
+    gl->drawScene();
+    std::vector<std::uint32_t> px;
+    gl->readPixels(128, 128, px);
+    auto at = [&](float dx, float dy) {
+        // The square is 1 m across at 2 m: 128 / (2 * 2 tan 30deg) pixels a metre.
+        const float half = 0.5f * 128 / (4 * 0.57735f);
+        const int x = static_cast<int>(std::lround(64 + dx * half)), y = static_cast<int>(std::lround(64 + dy * half));
+        return light(px[static_cast<std::size_t>(y) * 128 + static_cast<std::size_t>(x)]);
+    };
+    const double middle = at(0, 0);
+    EXPECT_GT(middle, 200);
+    double last = middle;
+    for (float r : {0.25f, 0.5f, 0.75f, 0.95f}) {
+        const double v = at(r, 0);
+        EXPECT_LT(v, last) << "fainter further out, at " << r;
+        last = v;
+    }
+    EXPECT_LT(at(0.75f, 0), middle * 0.4) << "a soft edge, not a hard disc";
+    EXPECT_LT(at(0, -0.95f), 25);
+    for (auto [dx, dy] : {std::pair{0.9f, 0.9f}, std::pair{-0.9f, 0.9f}, std::pair{0.9f, -0.9f}, std::pair{-0.9f, -0.9f}})
+        EXPECT_LT(at(dx, dy), 3) << "nothing in the square's corners";
+}
+
+// Every screen of the menu and of a level, alone, at a landscape and a
+// portrait phone's size: drawn, and without an OpenGL error.
+TEST(SceneDraw, EveryScreenIsDrawnWithoutOpenGLErrors) {
+    struct Size {
+        int width, height;
+    };
+    for (const Size size : {Size{1280, 720}, Size{1080, 2400}}) {
+        for (const char* sceneName : {"MainMenu", "GamePlay"}) {
+            SCOPED_TRACE(std::string(sceneName) + " at " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            Small s;
+            s.open(size.width, size.height);
+            if (HasFatalFailure()) return;
+            MainMenu::levelNo = 1;
+            s.load(sceneName);
+            if (HasFatalFailure()) return;
+            s.frames(2);
+            SceneObject* ui = s.world.scene().find("UI");
+            ASSERT_NE(ui, nullptr);
+            int screens = 0, drawn = 0;
+            for (std::size_t i = 0; i < ui->childCount(); ++i) {
+                for (std::size_t j = 0; j < ui->childCount(); ++j) ui->child(j)->setActive(j == i);
+                const Picture p = s.capture(std::string("screen-") + sceneName + "-" + ui->child(i)->name() + "-" +
+                                            std::to_string(size.width));
+                ASSERT_EQ(p.width, size.width);
+                ASSERT_EQ(p.height, size.height);
+                std::vector<bool> seen(1 << 12);
+                int colours = 0;
+                for (std::uint32_t c : p.pixels) {
+                    const std::size_t key = static_cast<std::size_t>((red(c) >> 4) << 8 | (green(c) >> 4) << 4 | (blue(c) >> 4));
+                    if (!seen[key]) {
+                        seen[key] = true;
+                        ++colours;
+                    }
+                }
+                // A fade panel is one colour; the others are pictures.
+                if (colours > 8) ++drawn;
+                ++screens;
+            }
+            EXPECT_GT(screens, 2);
+            EXPECT_GE(drawn * 4, screens * 3) << drawn << " of " << screens << " screens drawn with colours";
+            EXPECT_EQ(s.window->glErrorsSeen(), 0u);
+            MainMenu::levelNo = 0;
+        }
     }
 }
 
