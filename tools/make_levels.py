@@ -45,7 +45,7 @@ PLACES = {
         "facades": ["Scenery.FacadeBrick", "Scenery.FacadeBlue", "Scenery.FacadeYellow", "Scenery.FacadePlaster"], "trees": 0.6, "fields": False},
     4: {"place": "the city centre", "ground": "Scenery.PavingTex", "houses": 0.95, "storeys": (3, 4), "street_trees": 0.5,
         "facades": ["Scenery.FacadeGlass", "Scenery.FacadeBrick", "Scenery.FacadeGlass", "Scenery.FacadePlaster"], "trees": 0.3, "fields": False},
-    5: {"place": "the coast road", "ground": "Scenery.GrassTex", "houses": 0.35, "storeys": (1, 2), "street_trees": 0.2,
+    5: {"place": "the coast road", "ground": "Scenery.DunesTex", "houses": 0.35, "storeys": (1, 2), "street_trees": 0.2,
         "facades": ["Scenery.FacadePlaster", "Scenery.FacadeBlue"], "trees": 0.25, "fields": False},
 }
 
@@ -543,6 +543,7 @@ class Level:
         for name, length, keys in spec.get("cutscenes", []):
             self.add(self.timeline(name, length, keys(self)))
         self.add(self.traffic())
+        self.add(self.flow())
         self.add(self.route())
         self.add(self.scenery())
         return {"name": self.name, "active": False, "position": r3(self.root), "children": [self.objects[n] for n in self.order]}
@@ -596,6 +597,9 @@ class Level:
         name = ev.kw["pair"]
         return self.volume(name, name, ev.s, -ROAD_WIDTH / 4, (ROAD_WIDTH / 2 - 0.2, 4, 4), met=False)
 
+    def first_stop(self):
+        return next(e for e in self.events if e.kind == "stop")
+
     def placement_object(self, ev):
         p, h = self.placement(ev)
         return {"name": ev.kw["point"], "position": self.L(p), "rotation": [0, round(h, 3), 0]}
@@ -621,10 +625,15 @@ class Level:
         door = self.door(ev)
         kids, paths = [], []
         shirts = list(LOOKS)
+        first = stop_name == self.first_stop().name
         for i in range(count):
             along = (i - (count - 1) / 2) * 1.4
             if mode == "pick":
-                stand = self.W(sp + along, ROAD_WIDTH / 2 + 1.8 + (i % 2) * 0.8, FIGURE_Y)
+                if first:
+                    along, lat = STAGING[self.n]["arrange"](i, count)
+                    stand = self.W(sp + along, ROAD_WIDTH / 2 + lat, FIGURE_Y)
+                else:
+                    stand = self.W(sp + along, ROAD_WIDTH / 2 + 1.8 + (i % 2) * 0.8, FIGURE_Y)
                 kerb = self.W(sp, ROAD_WIDTH / 2 + 0.6, FIGURE_Y)
                 path = [stand, kerb, door]
             else:
@@ -814,6 +823,7 @@ class Level:
                                           self.L(self.W(mid, side * (ROAD_WIDTH / 2 + PAVEMENT / 2), 0.1)), [0, round(h, 3), 0]))
         parts += self.surfaces()
         parts += self.spec.get("features", lambda lv: [])(self)
+        parts += self.street()
         parts += self.roadside()
         return {"name": "Scenery", "children": parts}
 
@@ -936,6 +946,133 @@ class Level:
             kids.append(obj("Crown", "sphere", [crown * 0.7] * 3, leaves,
                             [math.cos(a) * crown * 0.35, tall / 2 + crown * 0.2, math.sin(a) * crown * 0.35]))
         return obj("Tree", "cylinder", [0.45, tall, 0.45], "Scenery.Bark", self.L((c[0], tall / 2, c[2])), shadows=True, children=kids)
+
+    # -- the street
+    def free_spot(self, c, radius):
+        """Clear of every volume and of the places kept free (cameras, houses)."""
+        for _, box, _ in self.volumes:
+            if box.contains((c[0], 0, c[2]), margin=radius + 1.5):
+                return False
+        for k, r in self.keep_out:
+            if math.hypot(k[0] - c[0], k[2] - c[2]) < r + radius:
+                return False
+        return True
+
+    def street(self):
+        """Lamp posts along the town's pavements, signs by the road, a
+        shelter at every stop and traffic lights at the checkpoints."""
+        road, out = self.road, []
+        city_end = self.spec["city"](self) if callable(self.spec["city"]) else self.spec["city"]
+        edge = ROAD_WIDTH / 2 + PAVEMENT - 0.4
+        # A shelter behind the waiting passengers of each stop, its open side to the road.
+        for e in self.events:
+            if e.kind != "stop":
+                continue
+            sp = e.s + PLACE_AHEAD + BOARDING[0][2]
+            h = round(road.heading(sp), 3)
+            c = self.W(sp, ROAD_WIDTH / 2 + PAVEMENT + 1.6)
+            kids = [obj("Roof", "box", [2.4, 0.12, 4.6], "Street.ShelterFrame", [0, 2.6, 0]),
+                    obj("Back", "box", [0.06, 2.0, 4.4], "Street.ShelterGlass", [1.1, 1.35, 0]),
+                    obj("Bench", "box", [0.5, 0.08, 3.2], "Street.Bench", [0.7, 0.5, 0]),
+                    obj("Board", "box", [0.08, 0.6, 1.0], "Street.StopBoard", [1.05, 2.15, 1.6])]
+            for z in (-2.2, 2.2):
+                kids.append(obj("Post", "box", [0.1, 2.6, 0.1], "Street.ShelterFrame", [1.1, 1.3, z]))
+            out.append({"name": "Shelter", "position": self.L((c[0], 0.2, c[2])), "rotation": [0, h, 0], "children": kids})
+            self.keep_out.append((c, 3.0))
+        # The first stop, staged as the place it is in.
+        e = self.first_stop()
+        sp = e.s + PLACE_AHEAD + BOARDING[0][2]
+        h = round(road.heading(sp), 3)
+        for name, along, lat, kids in STAGING[self.n]["props"]():
+            c = self.W(sp + along, ROAD_WIDTH / 2 + lat)
+            out.append({"name": name, "position": self.L((c[0], 0.2, c[2])), "rotation": [0, h, 0], "children": kids})
+            self.keep_out.append((c, 2.5))
+        # Lamp posts, every 30 m or so on alternate sides through the town.
+        s, side = 10.0, 1
+        while s < min(city_end, road.length - 5):
+            c = self.W(s, side * edge)
+            if self.free_spot(c, 1.0):
+                h = round(road.heading(s) + (0 if side > 0 else 180), 3)
+                out.append(obj("LampPost", "cylinder", [0.16, 5.6, 0.16], "Street.Post", self.L((c[0], 3.0, c[2])), [0, h, 0],
+                               children=[obj("Arm", "box", [1.3, 0.08, 0.08], "Street.Post", [-0.6, 2.75, 0]),
+                                         obj("Lamp", "box", [0.5, 0.14, 0.26], "Street.LampHead", [-1.2, 2.68, 0])]))
+                self.keep_out.append((c, 1.0))
+            s += 30
+            side = -side
+        # Signs by the road, on its right: a blue board, a red ring, at random.
+        rng = random.Random(500 + self.n)
+        s = 40.0
+        while s < road.length - 20:
+            c = self.W(s, edge + 0.2)
+            if self.free_spot(c, 1.0):
+                h = round(road.heading(s) + 90, 3)
+                board = rng.choice([
+                    [obj("Board", "box", [0.06, 0.8, 0.8], "Street.SignBlue", [0, 1.1, 0]),
+                     obj("Arrow", "box", [0.07, 0.12, 0.5], "Street.SignWhite", [0, 1.1, 0])],
+                    [obj("Ring", "cylinder", [0.8, 0.06, 0.8], "Street.SignRed", [0, 1.1, 0], [0, 0, 90]),
+                     obj("Face", "cylinder", [0.62, 0.07, 0.62], "Street.SignWhite", [0, 1.1, 0], [0, 0, 90])]])
+                out.append(obj("Sign", "cylinder", [0.08, 2.4, 0.08], "Street.Post", self.L((c[0], 1.4, c[2])), [0, h, 0], children=board))
+                self.keep_out.append((c, 1.0))
+            s += rng.uniform(90, 140)
+        # Traffic lights beside each checkpoint's arch, facing the van.
+        for e in self.events:
+            if e.kind != "checkpoint":
+                continue
+            sa = e.s - 6
+            c = self.W(sa, edge + 0.3)
+            if not self.free_spot(c, 0.8):
+                continue
+            h = round(road.heading(sa), 3)
+            lights = [obj("Housing", "box", [0.4, 1.1, 0.3], "Street.Housing", [0, 1.5, 0])]
+            for k, m in enumerate(("Street.LightRed", "Street.LightAmber", "Street.LightGreen")):
+                lights.append(obj("Lamp", "sphere", [0.24, 0.24, 0.1], m, [0, 1.85 - k * 0.34, -0.16]))
+            out.append(obj("TrafficLight", "cylinder", [0.12, 3.4, 0.12], "Street.Post", self.L((c[0], 1.9, c[2])), [0, h, 0],
+                           children=lights))
+            self.keep_out.append((c, 1.0))
+        return out
+
+    def flow(self):
+        """Cars that drive their own way down the other lane, towards the
+        van's start, and come round again (below the ground, out of sight,
+        beyond both ends of the road)."""
+        road = self.road
+        end = road.length - 2
+        parked = [self.ev(after).s + s_off for after, s_off in self.spec["traffic"]]
+
+        def lat(s):
+            # Out round a parked car, by the centre line (the van keeps to its own lane).
+            return -1.15 if any(abs(s - q) < 9 for q in parked) else -LANE
+        cars = []
+        count = 3
+        for i in range(count):
+            pts = []
+            s = end
+            while s > 2:
+                pts.append(self.W(s, lat(s), 0))
+                near = any(abs(s - q) < 16 for q in parked)
+                s -= 4.0 if road.in_arc(s) or near else 12.0
+            pts.append(self.W(1, lat(1), 0))
+            def beyond(at, ahead):
+                q, hh = self.W(at, -LANE), math.radians(road.heading(at))
+                return (q[0] + math.sin(hh) * ahead, -6, q[2] + math.cos(hh) * ahead)
+            under = [beyond(0, -12), beyond(road.length, 12)]
+            loop = pts + under
+            # Each car starts its own share of the way down.
+            k = int(len(pts) * i / count)
+            loop = loop[k:] + loop[:k]
+            d = (loop[1][0] - loop[0][0], loop[1][2] - loop[0][2])
+            yaw = round(math.degrees(math.atan2(d[0], d[1])), 2)
+            mat = "Vehicle.Car%d" % (2 + (i + self.n) % 3)
+            cars.append({"name": "FlowCar%d" % (i + 1), "position": self.L(loop[0]), "rotation": [0, yaw, 0], "components": [
+                {"type": "RouteMover", "enabled": True, "fields": {"route": [r3(p) for p in loop], "speed": 9 + i * 1.5, "loop": True}}],
+                "children": [
+                    part("Body", "box", [1.8, 0.9, 4.2], mat, [0, 0.75, 0]),
+                    part("Cabin", "box", [1.6, 0.62, 2.1], "Scenery.Glass", [0, 1.5, -0.2]),
+                    part("Headlights", "box", [1.4, 0.16, 0.05], "Level.Headlight", [0, 0.85, 2.11]),
+                    part("BrakeLights", "box", [1.4, 0.16, 0.05], "Level.BrakeLight", [0, 0.85, -2.11])]
+                + [part("Wheel", "cylinder", [0.62, 0.24, 0.62], "Scenery.Tyre", [x, 0.31, z], [0, 0, 90])
+                   for x in (-0.9, 0.9) for z in (-1.35, 1.35)]})
+        return {"name": "Flow", "children": cars}
 
     # -- checks
     def check(self):
@@ -1234,6 +1371,85 @@ def back_door_cut(stop, length):
     return keys
 
 
+# How each level's first stop is staged: where its passengers wait (metres
+# along the road from the van's door, metres out from the kerb's edge of the
+# road) and what stands behind them.
+def _queue(i, n):
+    return 1.6 - i * 1.0, 1.7
+
+
+def _cluster(i, n):
+    a = math.pi * 2 * i / n + 0.4
+    return math.cos(a) * 0.95, 2.5 + math.sin(a) * 0.95
+
+
+def _spread(i, n):
+    return (i - (n - 1) / 2) * 2.6, 1.9 + (i % 2) * 0.9
+
+
+def _crowd(i, n):
+    return (i - (n - 1) / 2) * 1.05, 1.5 + ((i * 7) % 3) * 0.55
+
+
+def _pairs(i, n):
+    return (-1.9 if i < n / 2 else 1.9) + (i % 2) * 0.75, 1.8 + (i % 2) * 0.5
+
+
+def _zoo_gate():
+    """A ticket kiosk with a striped awning and balloons."""
+    balloons = [obj("Balloon", "sphere", [0.45, 0.55, 0.45], m, [0.3 * k, 2.9 + 0.25 * (k % 2), 0.25 * k])
+                for k, m in enumerate(("Street.SignRed", "Street.SignBlue", "Street.StopBoard"))]
+    return [("TicketKiosk", -6, 5.2, [obj("Booth", "box", [2.0, 2.4, 2.2], "Level.ZooBoard", [0, 1.2, 0]),
+                                     obj("Awning", "box", [2.4, 0.15, 2.6], "Street.SignRed", [-0.2, 2.5, 0], [0, 0, 8]),
+                                     obj("Window", "box", [0.05, 0.8, 1.2], "Scenery.Glass", [-1.03, 1.4, 0])]),
+            ("Balloons", -3.6, 4.4, [obj("String", "cylinder", [0.02, 2.6, 0.02], "Street.SignWhite", [0, 1.3, 0])] + balloons)]
+
+
+def _farm_gate():
+    """Hay bales and a milk churn by a field gate."""
+    bales = [obj("Bale", "cylinder", [1.2, 1.3, 1.2], "Scenery.Field", [0, 0.6, z], [90, 0, 0]) for z in (-0.7, 0.7)]
+    return [("HayBales", -5, 4.8, bales + [obj("Bale", "cylinder", [1.2, 1.3, 1.2], "Scenery.Field", [0, 1.6, 0], [90, 0, 0])]),
+            ("FieldGate", 4.5, 4.6, [obj("Bar", "box", [0.1, 0.12, 3.2], "Scenery.Fence", [0, 0.4 + 0.35 * k, 0]) for k in range(3)]
+             + [obj("Post", "box", [0.18, 1.4, 0.18], "Scenery.Fence", [0, 0.7, z]) for z in (-1.6, 1.6)]),
+            ("MilkChurn", 2.4, 3.9, [obj("Churn", "cylinder", [0.45, 0.8, 0.45], "Level.Pole", [0, 0.4, 0]),
+                                     obj("Lid", "cylinder", [0.3, 0.1, 0.3], "Level.Pole", [0, 0.85, 0])])]
+
+
+def _suburb_corner():
+    """A post box on the pavement and a garden hedge behind it."""
+    return [("PostBox", -3.2, 3.2, [obj("Box", "cylinder", [0.55, 1.25, 0.55], "Street.SignRed", [0, 0.62, 0]),
+                                   obj("Cap", "sphere", [0.58, 0.3, 0.58], "Street.SignRed", [0, 1.25, 0])]),
+            ("Hedge", 0, 6.4, [obj("Hedge", "box", [1.0, 1.2, 9.0], "Scenery.FoliageDark", [0, 0.6, 0])]),
+            ("Bike", 4.0, 4.3, [obj("Wheel", "cylinder", [0.66, 0.06, 0.66], "Scenery.Tyre", [0, 0.33, z], [90, 0, 0]) for z in (-0.5, 0.5)]
+             + [obj("Frame", "box", [0.05, 0.05, 1.0], "Vehicle.Bike", [0, 0.7, 0])])]
+
+
+def _city_corner():
+    """A news stand, a bin and a row of bollards."""
+    return [("NewsStand", -5.2, 4.9, [obj("Stand", "box", [1.6, 2.2, 2.4], "Street.ShelterFrame", [0, 1.1, 0]),
+                                     obj("Papers", "box", [0.05, 0.7, 1.8], "Street.SignWhite", [-0.83, 1.1, 0]),
+                                     obj("Top", "box", [1.9, 0.2, 2.7], "Street.StopBoard", [0, 2.3, 0])]),
+            ("Bin", 3.3, 2.9, [obj("Bin", "cylinder", [0.5, 0.9, 0.5], "Street.Post", [0, 0.45, 0])]),
+            ("Bollards", 0, 0.5, [obj("Bollard", "cylinder", [0.2, 0.9, 0.2], "Street.Post", [0, 0.45, z]) for z in (-6.5, -5.0, 5.5, 7.0)])]
+
+
+def _coast_front():
+    """A beach umbrella over a bench and a lifebuoy on its post."""
+    return [("Umbrella", -4.5, 4.8, [obj("Pole", "cylinder", [0.08, 2.6, 0.08], "Street.SignWhite", [0, 1.3, 0]),
+                                    obj("Shade", "cone", [2.6, 0.7, 2.6], "Street.SignBlue", [0, 2.7, 0]),
+                                    obj("Bench", "box", [0.5, 0.1, 1.8], "Street.Bench", [0.5, 0.45, 0])]),
+            ("Lifebuoy", 4.2, 4.6, [obj("Post", "box", [0.12, 1.8, 0.12], "Scenery.Fence", [0, 0.9, 0]),
+                                   obj("Ring", "cylinder", [0.75, 0.12, 0.75], "Street.SignRed", [-0.1, 1.3, 0], [0, 0, 90])])]
+
+
+STAGING = {
+    1: {"arrange": _queue, "props": _zoo_gate},
+    2: {"arrange": _cluster, "props": _farm_gate},
+    3: {"arrange": _spread, "props": _suburb_corner},
+    4: {"arrange": _crowd, "props": _city_corner},
+    5: {"arrange": _pairs, "props": _coast_front},
+}
+
 LEVELS = [
     {"name": "Level1", "content": 1, "root": (0, 0, 0), "start": (12, -40, 90), "van": "Player1",
      "intro": "TimelineL1P1", "intro_len": 37.4,
@@ -1415,7 +1631,27 @@ MATERIALS = [
     ("Level.Tunnel", [0.5, 0.48, 0.45, 1]), ("Level.TunnelPortal", [0.35, 0.33, 0.3, 1]), ("Level.ZooBoard", [0.3, 0.6, 0.25, 1]),
     ("Scenery.Water", [0.2, 0.45, 0.75, 0.9]), ("Scenery.Bank", [0.45, 0.38, 0.25, 1]), ("Scenery.Field", [0.7, 0.68, 0.3, 1]),
     ("Scenery.FieldDark", [0.42, 0.5, 0.22, 1]), ("Scenery.Fence", [0.55, 0.4, 0.25, 1]), ("Scenery.ZooFence", [0.3, 0.3, 0.28, 1]),
+    ("Street.Post", [0.22, 0.24, 0.26, 1]), ("Street.LampHead", [1.0, 0.95, 0.78, 1]), ("Street.SignBlue", [0.12, 0.3, 0.72, 1]),
+    ("Street.SignRed", [0.85, 0.12, 0.1, 1]), ("Street.SignWhite", [0.95, 0.95, 0.93, 1]), ("Street.ShelterGlass", [0.6, 0.75, 0.85, 0.45]),
+    ("Street.ShelterFrame", [0.3, 0.45, 0.4, 1]), ("Street.Bench", [0.5, 0.33, 0.2, 1]), ("Street.Housing", [0.1, 0.1, 0.1, 1]),
+    ("Street.LightRed", [0.95, 0.1, 0.08, 1]), ("Street.LightAmber", [0.35, 0.25, 0.05, 1]), ("Street.LightGreen", [0.06, 0.3, 0.12, 1]),
+    ("Street.StopBoard", [0.98, 0.8, 0.1, 1]),
+    ("Vehicle.Car2", [0.7, 0.12, 0.12, 1]), ("Vehicle.Car3", [0.15, 0.25, 0.55, 1]), ("Vehicle.Car4", [0.9, 0.85, 0.75, 1]),
 ]
+# How much of its colour each lamp shows unlit.
+GLOWING = {"Street.LampHead": 0.7, "Street.LightRed": 0.9, "Street.StopBoard": 0.15, "Level.Headlight": 0.6}
+
+
+def material_list(names=None):
+    out = []
+    for n, c in MATERIALS:
+        if names and not names(n):
+            continue
+        d = {"name": n, "color": c}
+        if n in GLOWING:
+            d["floats"] = {"emission": GLOWING[n]}
+        out.append(d)
+    return out
 
 
 def write(path, comment, doc):
@@ -1471,7 +1707,7 @@ def main():
         lv.check()
         doc = {"objects": [doc_root]}
         if lv.n == 1:  # the colours of every level's figures, animals and places
-            doc = {"assets": {"materials": [{"name": n, "color": c} for n, c in MATERIALS]}, "objects": [doc_root]}
+            doc = {"assets": {"materials": material_list()}, "objects": [doc_root]}
         write("content/levels/%s.json" % lv.name,
               "Level content L%d: its road, places, volumes, stops, passengers, cutscenes and autopilot route." % lv.n, doc)
         levels.append(lv)
@@ -1485,7 +1721,7 @@ def main():
         write("content/gameplay/Driver%d.json" % i, "Driver %d, seated." % i, {"objects": seated})
         standing = {"objects": figure_parts(look, 1.35)}
         if i == 0:  # the figures' colours, once for the menu scene
-            standing["assets"] = {"materials": [{"name": n, "color": c} for n, c in MATERIALS if n.startswith("Figure.")]}
+            standing["assets"] = {"materials": material_list(lambda n: n.startswith("Figure."))}
         write("content/menu/Driver%d.json" % i, "Driver %d, standing in the showroom." % i, standing)
     weather_cameras(levels)
     if "--readme" in sys.argv:

@@ -18,6 +18,7 @@ MATERIALS = [
     # Textured surfaces (tools/make_textures.py paints them): white, as the
     # colour multiplies the texture, or a tint of it.
     ("Scenery.GrassTex", [1, 1, 1, 1], None, "textures/grass.png"),
+    ("Scenery.DunesTex", [1, 1, 1, 1], None, "textures/dunes.png"),
     ("Scenery.AsphaltTex", [1, 1, 1, 1], None, "textures/asphalt.png"),
     ("Scenery.PavementTex", [1, 1, 1, 1], None, "textures/pavement.png"),
     ("Scenery.PavingTex", [0.95, 0.93, 0.9, 1], None, "textures/pavement.png"),
@@ -63,7 +64,7 @@ MATERIALS = [
 # Out in the open: the renderer wets their upward faces in rain and lays
 # snow on them in snow (roads, pavements, ground, roofs, crowns of trees).
 WEATHERED = {
-    "Scenery.Grass", "Scenery.Asphalt", "Scenery.GrassTex", "Scenery.AsphaltTex", "Scenery.PavementTex",
+    "Scenery.Grass", "Scenery.Asphalt", "Scenery.GrassTex", "Scenery.DunesTex", "Scenery.AsphaltTex", "Scenery.PavementTex",
     "Scenery.PavingTex", "Scenery.RoofTiles", "Scenery.RoofFlat", "Scenery.Foliage", "Scenery.FoliageDark",
     "Scenery.FieldCrop", "Scenery.FieldWheat", "Scenery.Stone", "Scenery.LaneMarking", "Scenery.Pavement",
     "Scenery.HouseWhite", "Scenery.HouseRed", "Scenery.HouseBlue", "Scenery.HouseYellow", "Scenery.Roof",

@@ -194,6 +194,21 @@ def grass(size=256):
     return c
 
 
+def dunes(size=256):
+    """Sand of the coast with tufts of marram grass."""
+    a, b, ripple = fractal(41, 4, 4), fractal(42, 3, 16), fractal(43, 2, 32)
+
+    def f(u, v, x, y):
+        col = mix((0.74, 0.66, 0.48), (0.88, 0.81, 0.62), a(u, v))
+        col = scale(col, 0.9 + 0.15 * ripple(u, v))
+        if b(u, v) > 0.68:  # a tuft
+            col = mix(col, (0.48, 0.55, 0.3), min(1.0, (b(u, v) - 0.68) * 6))
+        return col
+    c = Canvas(size, size)
+    c.fill(f)
+    return c
+
+
 def field(size, seed, light, dark, rows):
     n = fractal(seed, 3, 8)
 
@@ -393,6 +408,7 @@ TEXTURES = {
     "asphalt": asphalt,
     "pavement": pavement,
     "grass": grass,
+    "dunes": dunes,
     "field_crop": lambda: field(128, 35, (0.46, 0.6, 0.22), (0.33, 0.26, 0.15), 8),
     "field_wheat": lambda: field(128, 36, (0.86, 0.76, 0.38), (0.6, 0.5, 0.25), 12),
     "water": water,
