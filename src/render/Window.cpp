@@ -88,6 +88,7 @@ struct Window::Impl {
     std::uint64_t frames = 0;
     std::vector<WidgetBox> widgets;
     bool captureArmed = false;
+    bool drawing = true;
     int capturedWidth = 0, capturedHeight = 0;
     std::vector<std::uint32_t> captured;
     std::size_t particlesDrawn = 0;
@@ -776,6 +777,10 @@ const std::vector<WidgetBox>& Window::widgets() const { return impl_->widgets; }
 void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
     Impl& w = *impl_;
     const Canvas c = canvas();
+    if (!w.drawing && !w.captureArmed) {
+        w.widgets = scene ? layoutWidgets(scene->roots(), c) : std::vector<WidgetBox>{};
+        return;
+    }
     w.gl->begin(static_cast<int>(c.windowWidth), static_cast<int>(c.windowHeight), w.sky);
     if (scene) {
         w.drawWorld(*scene, extras.now);
@@ -806,6 +811,7 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
 }
 
 void Window::captureNextFrame() { impl_->captureArmed = true; }
+void Window::setDrawing(bool on) { impl_->drawing = on; }
 
 std::uint32_t Window::capturedPixel(int x, int y) const {
     const Impl& w = *impl_;

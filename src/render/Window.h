@@ -81,6 +81,10 @@ public:
     void draw(Scene* scene, std::uint64_t sceneGeneration, const Extras& extras);
     // Keeps a picture of the next drawn frame, taken before it is shown.
     void captureNextFrame();
+    // While off, a frame lays the widgets out but draws and presents
+    // nothing (fast-forwarding a scene between the frames that are looked
+    // at); a captured frame is always drawn.
+    void setDrawing(bool on);
     // Saves the captured frame as PNG.
     bool screenshot(const std::filesystem::path& file, std::string& error);
     // The captured frame's pixel at (x, y) as 0xAARRGGBB; 0 without one.
