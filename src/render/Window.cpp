@@ -12,6 +12,7 @@
 #include "engine/services/SimulatedAdService.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/DrivingPanel.h"
 #include "platform/Image.h"
 #include "platform/InputField.h"
 #include "platform/Light.h"
@@ -89,6 +90,7 @@ struct Window::Impl {
     std::vector<WidgetBox> widgets;
     bool captureArmed = false;
     bool drawing = true;
+    std::vector<const DrivingPanel*> drivingPanels;  // active ones
     int capturedWidth = 0, capturedHeight = 0;
     std::vector<std::uint32_t> captured;
     std::size_t particlesDrawn = 0;
@@ -525,6 +527,17 @@ struct Window::Impl {
         drawCalls = gl->lastDrawCalls();
     }
 
+    // The cab's widgets are not shown while the player is not driving.
+    void dropCabin() {
+        if (drivingPanels.empty()) return;
+        std::erase_if(widgets, [&](const WidgetBox& b) {
+            for (const SceneObject* o = b.object; o; o = o->parent())
+                for (const DrivingPanel* d : drivingPanels)
+                    if (std::find(d->cabin.begin(), d->cabin.end(), o) != d->cabin.end()) return true;
+            return false;
+        });
+    }
+
     Canvas canvasNow() const {
         return {static_cast<float>(display->width()), static_cast<float>(display->height())};
     }
@@ -730,6 +743,9 @@ void Window::show(Component& component) {
         auto& n = w.particles.make(p);
         n.emitter = p;
         n.visible = true;
+    } else if (auto* d = dynamic_cast<const DrivingPanel*>(&component)) {
+        if (std::find(w.drivingPanels.begin(), w.drivingPanels.end(), d) == w.drivingPanels.end())
+            w.drivingPanels.push_back(d);
     }
 }
 
@@ -738,6 +754,7 @@ void Window::hide(Component& component) {
     if (auto* n = w.meshes.find(&component)) n->visible = false;
     else if (auto* l = w.lights.find(&component)) l->visible = false;
     else if (auto* p = w.particles.find(&component)) p->visible = false;
+    std::erase(w.drivingPanels, dynamic_cast<const DrivingPanel*>(&component));
 }
 
 void Window::forget(const Component& component) {
@@ -752,6 +769,7 @@ void Window::forget(const Component& component) {
     w.meshes.drop(&component);
     w.lights.drop(&component);
     w.particles.drop(&component);
+    std::erase(w.drivingPanels, dynamic_cast<const DrivingPanel*>(&component));
 }
 
 Canvas Window::canvas() const { return impl_->canvasNow(); }
@@ -779,12 +797,14 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
     const Canvas c = canvas();
     if (!w.drawing && !w.captureArmed) {
         w.widgets = scene ? layoutWidgets(scene->roots(), c) : std::vector<WidgetBox>{};
+        if (!extras.driving) w.dropCabin();
         return;
     }
     w.gl->begin(static_cast<int>(c.windowWidth), static_cast<int>(c.windowHeight), w.sky);
     if (scene) {
         w.drawWorld(*scene, extras.now);
         w.widgets = layoutWidgets(scene->roots(), c);
+        if (!extras.driving) w.dropCabin();
     } else {
         w.widgets.clear();
     }

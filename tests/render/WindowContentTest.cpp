@@ -58,6 +58,8 @@ TEST(WindowContent, ABindingOfNoButtonOrNoKeyFailsNamingFileObjectAndField) {
          "content/T.json: UI: LoadingBar.fill: a loading bar needs the image it fills"},
         {"a loading bar that never fills", R"({"type": "LoadingBar", "fields": {"fill": "UI/Bar", "seconds": 0}})",
          "content/T.json: UI: LoadingBar.seconds: 0 is not a time"},
+        {"a cab's button that is not there", R"({"type": "DrivingPanel", "fields": {"cabin": ["UI/Bar", "UI/NoSuchBtn"]}})",
+         "content/T.json: UI: DrivingPanel.cabin[1]"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 // folder (screenshots/), where CI keeps it as an artefact.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,7 @@
 #include "platform/AdService.h"
 #include "platform/Camera.h"
 #include "platform/Cutscene.h"
+#include "platform/DrivingPanel.h"
 #include "platform/MeshRenderer.h"
 #include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
@@ -374,6 +376,21 @@ SceneObject* facadeCamera(Scene& scene, const std::string& level, Vec3 van) {
     return &cam;
 }
 
+// How many of the widgets the window shows belong to the cab.
+int cabinShown(const Window& window, Scene& scene) {
+    const SceneObject* controls = scene.find("UI/Controls");
+    const DrivingPanel* panel = controls ? controls->get<DrivingPanel>() : nullptr;
+    if (!panel) return -1;
+    int n = 0;
+    for (const WidgetBox& b : window.widgets())
+        for (const SceneObject* o = b.object; o; o = o->parent())
+            if (std::find(panel->cabin.begin(), panel->cabin.end(), o) != panel->cabin.end()) {
+                ++n;
+                break;
+            }
+    return n;
+}
+
 struct LevelShots {
     bool intro = false, driving = false, door = false, cutscene = false, facade = false;
     double shownAt = -1;
@@ -382,6 +399,7 @@ struct LevelShots {
     Vec3 lastVan;
     Frame drivingFrame;
     double paint = 0, edges = 0;
+    int cabinOverIntro = -1, cabinWhileDriving = -1;
 };
 
 TEST(WindowLook, TheCampaignInPictures) {
@@ -426,6 +444,7 @@ TEST(WindowLook, TheCampaignInPictures) {
         if (!at.intro && since > 3 && camera && !follow && !w.ads.showingAdvert()) {
             at.introCamera = camera->object().path();
             expectNotBlank(w.capture(now + "-intro"), now + " intro");
+            at.cabinOverIntro = cabinShown(*w.window, scene);
             at.intro = true;
         }
         const VehicleRegistry* registry = VehicleRegistry::instance();
@@ -436,6 +455,7 @@ TEST(WindowLook, TheCampaignInPictures) {
             at.lastVan = p;
             if (!at.driving && at.fastFrames > 120 && !w.ads.showingAdvert()) {
                 at.drivingFrame = w.capture(now + "-driving");
+                at.cabinWhileDriving = cabinShown(*w.window, scene);
                 at.paint = paintShare(at.drivingFrame, paint, 0.44, 0.5, 0.56, 0.64);
                 at.driving = true;
                 if (SceneObject* cam = facadeCamera(scene, now, p)) {
@@ -468,6 +488,9 @@ TEST(WindowLook, TheCampaignInPictures) {
         EXPECT_TRUE(at.driving) << name << ": no driving shot";
         EXPECT_TRUE(at.door) << name << ": no shot of an open door";
         EXPECT_TRUE(at.facade) << name << ": no house to look at";
+        // The cab's buttons are up while driving, not over the intro's flyover.
+        EXPECT_EQ(at.cabinOverIntro, 0) << name;
+        EXPECT_GT(at.cabinWhileDriving, 5) << name;
         // The van ahead of the chase camera wears the paint it was bought in.
         EXPECT_GT(at.paint, 0.35) << name << ": the van in the middle of the view is not in its paint";
         EXPECT_GT(at.edges, 0.03) << name << ": the facade has no texture";

@@ -235,7 +235,13 @@ void addBuiltinComponents(Catalog& catalog) {
             }
         });
     });
-    addBuiltin<DrivingPanel>(catalog, "DrivingPanel", [](Describe<DrivingPanel>&) {});
+    addBuiltin<DrivingPanel>(catalog, "DrivingPanel", [](Describe<DrivingPanel>& d) {
+        d.field("cabin", &DrivingPanel::cabin);
+        d.check([](const DrivingPanel& p, ContentReport& r) {
+            for (std::size_t i = 0; i < p.cabin.size(); ++i)
+                if (!p.cabin[i]) r.fault(fmt::format("cabin[{}]", i), "names no object");
+        });
+    });
     addBuiltin<LoadingBar>(catalog, "LoadingBar", [](Describe<LoadingBar>& d) {
         d.field("fill", &LoadingBar::fill);
         d.field("label", &LoadingBar::label);
