@@ -6,7 +6,9 @@
 // after each frame, so the vans stand where the game really put them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <set>
 #include <sstream>
@@ -15,13 +17,16 @@
 
 #include "app/Autoplay.h"
 #include "core/PrefsKeys.h"
+#include "engine/scene/MoverStep.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/SimulatedAdService.h"
 #include "physics/BulletPhysics.h"
 #include "platform/Camera.h"
 #include "platform/Cutscene.h"
 #include "platform/MeshRenderer.h"
+#include "platform/RigidBody.h"
 #include "platform/VehicleCamera.h"
+#include "platform/VehicleController.h"
 #include "support/ShippedContent.h"
 
 namespace vanride {
@@ -135,6 +140,98 @@ TEST_P(CameraClearance, NoShownCameraOfTheCampaignIsInsideASolidAtAnyFrame) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EachVan, CameraClearance, ::testing::Values(0, 1, 2, 3));
+
+// Every solid of a subtree, shown or not (a level's scenery stands still).
+void collectAll(const SceneObject& o, std::vector<Solid>& out) {
+    for (const MeshRenderer* r : o.getAll<MeshRenderer>()) {
+        Shape shape;
+        if (!solidShape(*r, shape)) continue;
+        const Vec3 half{std::fabs(r->size.x) / 2, std::fabs(r->size.y) / 2, std::fabs(r->size.z) / 2};
+        if (half.x < kClearance || half.y < kClearance || half.z < kClearance) continue;
+        out.push_back({&o, shape, half});
+    }
+    for (std::size_t i = 0; i < o.childCount(); ++i) collectAll(*o.child(i), out);
+}
+
+void everyCutscene(SceneObject& o, std::vector<Cutscene*>& out) {
+    for (Cutscene* c : o.getAll<Cutscene>()) out.push_back(c);
+    for (std::size_t i = 0; i < o.childCount(); ++i) everyCutscene(*o.child(i), out);
+}
+
+void everyCamera(SceneObject& o, std::vector<Camera*>& out) {
+    for (Camera* c : o.getAll<Camera>()) out.push_back(c);
+    for (std::size_t i = 0; i < o.childCount(); ++i) everyCamera(*o.child(i), out);
+}
+
+bool onAVan(const SceneObject& o) {
+    for (const SceneObject* p = &o; p; p = p->parent())
+        if (p->get<VehicleCamera>() || p->get<VehicleController>() || p->get<RigidBody>()) return true;
+    return false;
+}
+
+// Every cutscene of the content flown frame by frame, whether the autoplay
+// shows it or not, and every camera that stands still (stops, weather
+// offers), against the buildings, trees, walls and street of every level:
+// the still solids, which are the same in every run.
+class CameraClearanceEveryFrame : public test::ShippedContentFixture<> {};
+
+TEST_F(CameraClearanceEveryFrame, EveryCutsceneAndStillCameraStaysOutOfTheLevelsScenery) {
+    auto index = w.engine().scenes().indexOf("GamePlay");
+    ASSERT_TRUE(index && w.engine().scenes().loadNow(*index));
+    Scene& scene = w.scene();
+    std::vector<Solid> solids;
+    for (int n = 1; n <= 5; ++n) {
+        SceneObject* scenery = scene.find("Levels/Level" + std::to_string(n) + "/Scenery");
+        ASSERT_NE(scenery, nullptr) << n;
+        collectAll(*scenery, solids);
+    }
+    ASSERT_GT(solids.size(), 500u);
+    std::vector<Cutscene*> cutscenes;
+    std::vector<Camera*> cameras;
+    for (SceneObject* root : scene.roots()) {
+        everyCutscene(*root, cutscenes);
+        everyCamera(*root, cameras);
+    }
+    std::map<std::string, std::string> faults;
+    auto look = [&](const SceneObject& camera, double t) {
+        const Vec3 p = camera.position();
+        for (const Solid& s : solids) {
+            if (!inside(s, p)) continue;
+            const std::string key = camera.path() + " in " + s.object->path();
+            if (faults.count(key)) continue;
+            std::ostringstream at;
+            at.precision(2);
+            at << std::fixed << "at " << t << " s, (" << p.x << ", " << p.y << ", " << p.z << ")";
+            faults[key] = at.str();
+        }
+    };
+    std::set<const SceneObject*> flown;
+    int frames = 0;
+    for (Cutscene* c : cutscenes)
+        for (const CutsceneTrack& track : c->tracks) {
+            if (!track.target || !track.target->get<Camera>() || track.keys.empty()) continue;
+            flown.insert(track.target);
+            const double end = std::max(c->duration, track.keys.back().time);
+            for (double t = 0; t <= end + 1e-9; t += 1.0 / 60) {
+                MoverStep::pose(track, t);
+                look(*track.target, t);
+                ++frames;
+            }
+        }
+    int still = 0;
+    for (Camera* c : cameras) {
+        if (flown.count(&c->object()) || onAVan(c->object())) continue;
+        look(c->object(), 0);
+        ++still;
+    }
+    for (const auto& [key, at] : faults) ADD_FAILURE() << key << " " << at;
+    // Every level's intro and cutscenes were flown, for minutes in all.
+    EXPECT_GE(flown.size(), 10u);
+    EXPECT_GT(frames, 60 * 120);
+    EXPECT_GT(still, 0);
+    std::printf("%zu cutscene cameras flown over %d frames, %d still cameras, %zu solids\n", flown.size(), frames, still,
+                solids.size());
+}
 
 // The test's geometry: a point just outside a box, an ellipsoid's corner.
 TEST(CameraClearanceGeometry, InsideKnowsBoxesAndEllipsoids) {
