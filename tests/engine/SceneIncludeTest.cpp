@@ -2,12 +2,16 @@
 // scene that includes it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
+#include "engine/content/SceneFiles.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/scene/BuiltinComponents.h"
 #include "engine/scene/Scene.h"
@@ -72,9 +76,10 @@ void writeLevels(const ContentDir& dir, const std::string& l1 = level1, const st
     dir.write("levels/Level2.json", l2);
 }
 
-std::vector<std::string> loadGamePlay(const ContentDir& dir, Scene& scene) {
+// `files`, when given, are shared with other loads, as the game's loads share them.
+std::vector<std::string> loadGamePlay(const ContentDir& dir, Scene& scene, std::shared_ptr<SceneFiles> files = {}) {
     ClassRegistry r = registry();
-    SceneLoader loader(r, {dir.path(), [&dir](std::string_view p) { return dir.label(std::string(p)); }});
+    SceneLoader loader(r, {dir.path(), [&dir](std::string_view p) { return dir.label(std::string(p)); }, std::move(files)});
     return loader.loadFile(dir.path() / "GamePlay.json", scene, dir.label("GamePlay.json"));
 }
 
@@ -178,9 +183,90 @@ TEST(SceneIncludeTest, BrokenIncludesGiveExactFaults) {
         // The manager's reference to a level that did not load is one more fault.
         Scene scene("GamePlay", 0);
         auto faults = loadGamePlay(dir, scene);
-        std::erase(faults, dir.label("GamePlay.json") + ": Manager: Levels.levels[0]: no object \"Levels/Level1\"");
+        const std::string unloaded = dir.label("GamePlay.json") + ": Manager: Levels.levels[0]: no object \"Levels/Level1\"";
+        std::erase(faults, unloaded);
         EXPECT_EQ(faults, expected);
+        // Loads that share their files fault the same, the first and every
+        // later one: a file that did not read or parse is not kept.
+        auto files = std::make_shared<SceneFiles>();
+        for (int load = 0; load < 2; ++load) {
+            SCOPED_TRACE(load);
+            Scene again("GamePlay", 0);
+            auto shared = loadGamePlay(dir, again, files);
+            std::erase(shared, unloaded);
+            EXPECT_EQ(shared, expected);
+        }
     }
+}
+
+TEST(SceneIncludeTest, LoadsThatShareTheirFilesReadAndParseEachFileOnce) {
+    ContentDir dir;
+    writeLevels(dir);
+    dir.write("levels/Level2.json", R"({"objects": [{"name": "Level2"}, {"include": "levels/Van.json"}, {"include": "levels/Van.json"}]})");
+    dir.write("levels/Van.json", R"({"objects": [{"name": "Van"}]})");
+    auto files = std::make_shared<SceneFiles>();
+    Scene first("GamePlay", 0);
+    ASSERT_EQ(loadGamePlay(dir, first, files), std::vector<std::string>{});
+    // GamePlay, the two levels and the van, which comes twice.
+    EXPECT_EQ(files->parses(), 4u);
+    ASSERT_EQ(first.find("Levels")->childCount(), 5u);
+
+    // The run's files are what later loads build from, even once the folder
+    // changed under the game.
+    dir.write("levels/Level1.json", R"({"objects": [{"name": "Changed"}]})");
+    std::filesystem::remove(dir.path() / "levels/Van.json");
+    Scene second("GamePlay", 0);
+    ASSERT_EQ(loadGamePlay(dir, second, files), std::vector<std::string>{});
+    EXPECT_EQ(files->parses(), 4u);
+    SceneObject* levels = second.find("Levels");
+    ASSERT_NE(levels, nullptr);
+    ASSERT_EQ(levels->childCount(), 5u);
+    EXPECT_EQ(levels->child(0)->name(), "Level1");
+    EXPECT_EQ(levels->child(3)->name(), "Van");
+    EXPECT_EQ(levels->child(4)->name(), "Van");
+    EXPECT_EQ(second.find("Levels/Level1/Stop")->get<Stop>()->reward, 500);
+    EXPECT_EQ(second.find("Levels/Changed"), nullptr);
+    // Each load builds its own objects.
+    EXPECT_NE(second.find("Levels/Level1"), first.find("Levels/Level1"));
+
+    // Loads without shared files read the folder as it is now.
+    Scene fresh("GamePlay", 0);
+    auto faults = loadGamePlay(dir, fresh);
+    EXPECT_NE(fresh.find("Levels/Changed"), nullptr);
+    EXPECT_TRUE(std::find(faults.begin(), faults.end(),
+                          dir.label("levels/Level2.json") + ": objects[1]: include \"levels/Van.json\": cannot read the file") !=
+                faults.end());
+}
+
+TEST(SceneIncludeTest, TheGameReadsItsScenesOnceARun) {
+    ContentDir dir;
+    writeLevels(dir);
+    ClassRegistry classes = registry();
+    test::TestWorld world;
+    ASSERT_TRUE(addContentScenes(dir.path(), classes, world.engine().scenes()));
+    ASSERT_TRUE(world.engine().scenes().loadNow(0));
+    dir.write("levels/Level2.json", R"({"objects": [{"name": "Level2", "tag": 3}]})");
+    std::filesystem::remove(dir.path() / "GamePlay.json");
+    // The level is played again from the files read at its first load.
+    ASSERT_TRUE(world.engine().scenes().loadNow(0));
+    ASSERT_NE(world.engine().scene()->find("Levels/Level2/Stop"), nullptr);
+    EXPECT_TRUE(world.log().containing("expected a string").empty());
+}
+
+TEST(SceneIncludeTest, TheGameTriesABrokenSceneAgainAtEachLoad) {
+    ContentDir dir;
+    writeLevels(dir, R"({"objects": [})");
+    ClassRegistry classes = registry();
+    test::TestWorld world;
+    ASSERT_TRUE(addContentScenes(dir.path(), classes, world.engine().scenes()));
+    EXPECT_FALSE(world.engine().scenes().loadNow(0));
+    EXPECT_EQ(world.log().containing("levels/Level1.json: syntax error").size(), 1u);
+    EXPECT_FALSE(world.engine().scenes().loadNow(0));
+    EXPECT_EQ(world.log().containing("levels/Level1.json: syntax error").size(), 2u);
+    // Mended, it loads: only what parsed cleanly is kept.
+    writeLevels(dir);
+    EXPECT_TRUE(world.engine().scenes().loadNow(0));
+    EXPECT_NE(world.engine().scene()->find("Levels/Level1/Stop"), nullptr);
 }
 
 TEST(SceneIncludeTest, IncludesNestOnlySoDeep) {

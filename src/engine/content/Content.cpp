@@ -2,6 +2,7 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -54,9 +55,10 @@ bool readText(const fs::path& file, std::string& out) {
     return true;
 }
 
-// Scenes read their include files from the content folder.
-SceneLoader::IncludeFiles includesOf(const fs::path& contentDir) {
-    return {contentDir, [contentDir](std::string_view path) { return labelFor(contentDir, path); }};
+// Scenes read their include files from the content folder, each file read
+// and parsed once for all the loads that share `files`.
+SceneLoader::IncludeFiles includesOf(const fs::path& contentDir, std::shared_ptr<SceneFiles> files) {
+    return {contentDir, [contentDir](std::string_view path) { return labelFor(contentDir, path); }, std::move(files)};
 }
 
 std::vector<BuildScene> readBuild(const fs::path& contentDir, std::vector<std::string>& faults) {
@@ -145,13 +147,17 @@ bool addContentScenes(const fs::path& contentDir, const ClassRegistry& registry,
         for (const auto& f : faults) Log::error(f);
         return false;
     }
+    // A level is loaded each time it is played; its files are read once a
+    // run (a file changed on disk while the game runs is not seen until the
+    // next start).
+    auto files = std::make_shared<SceneFiles>();
     for (auto& s : scenes) {
         fs::path file = contentDir / s.file;
         std::string label = labelFor(contentDir, s.file);
         const ClassRegistry* classes = &registry;
         fs::path dir = contentDir;
-        director.add(s.index, s.name, [classes, file, label, dir](Scene& scene) {
-            SceneLoader loader(*classes, includesOf(dir));
+        director.add(s.index, s.name, [classes, file, label, dir, files](Scene& scene) {
+            SceneLoader loader(*classes, includesOf(dir, files));
             auto faults = loader.loadFile(file, scene, label);
             for (const auto& f : faults) Log::error(f);
             return faults.empty();
@@ -194,7 +200,7 @@ int checkContent(const fs::path& contentDir, const ClassRegistry& registry, std:
                  const ClipCheck& clipFault) {
     std::vector<std::string> faults;
     auto scenes = readBuild(contentDir, faults);
-    SceneLoader loader(registry, includesOf(contentDir));
+    SceneLoader loader(registry, includesOf(contentDir, std::make_shared<SceneFiles>()));
     for (const auto& s : scenes) {
         Scene scene(s.name, s.index);
         auto found = loader.loadFile(contentDir / s.file, scene, labelFor(contentDir, s.file));

@@ -39,6 +39,8 @@ public:
     }
 
     std::vector<std::string> load(std::string_view text);
+    // The same for a file already parsed, which must outlive the load.
+    std::vector<std::string> load(const json& root);
 
     // A fault in the file being read at `where` (an object path, or empty
     // for the file itself).
@@ -58,6 +60,9 @@ public:
     // Whether an include file failed to load, so that a missing asset may be
     // one of its own.
     bool anIncludeFailed() const { return !failedIncludes_.empty(); }
+    // SceneLoader::staysInside for the content folder, through the run's
+    // SceneFiles when it has them.
+    bool staysInside(std::string_view path) const;
 
     Scene& scene() { return scene_; }
     const ClassRegistry& registry() const { return registry_; }
@@ -107,7 +112,7 @@ private:
     std::vector<File> files_;
     std::vector<std::size_t> reading_{0};  // the files being read, outermost first
     // The parsed include files, kept for the bind and wire passes.
-    std::vector<std::unique_ptr<json>> documents_;
+    std::vector<std::shared_ptr<const json>> documents_;
     // A file included again (a van body, a figure) is read and parsed once a
     // load: its path to its document and its entry in files_.
     std::unordered_map<std::string, std::pair<const json*, std::size_t>> parsed_;

@@ -22,6 +22,17 @@ using json = nlohmann::ordered_json;
 std::vector<std::string> LoadRun::load(std::string_view text) {
     auto root = JsonText::parse(text, files_[0].label, faults_);
     if (!root) return std::move(faults_);
+    return load(*root);
+}
+
+bool LoadRun::staysInside(std::string_view path) const {
+    if (!includes_) return true;
+    return includes_->files ? includes_->files->staysInside(includes_->dir, path)
+                            : SceneLoader::staysInside(includes_->dir, path);
+}
+
+std::vector<std::string> LoadRun::load(const json& top) {
+    const json* root = &top;
     if (!root->is_object()) {
         fault("", fmt::format("expected a JSON object at the top, got {}", JsonText::kindOf(*root)));
         return std::move(faults_);
@@ -127,7 +138,7 @@ void LoadRun::filePath(const json& node, const char* key, std::string_view where
         out.clear();
         return;
     }
-    if (includes_ && !out.empty() && !SceneLoader::staysInside(includes_->dir, out)) {
+    if (includes_ && !out.empty() && !staysInside(out)) {
         fault(where, fmt::format("{}: \"{}\" leads outside the content folder (through a link)", key, out));
         out.clear();
     }
@@ -387,7 +398,7 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
         fault(where, fmt::format("include: \"{}\" is not a path inside the content folder", path));
         return;
     }
-    if (includes_ && !SceneLoader::staysInside(includes_->dir, path)) {
+    if (includes_ && !staysInside(path)) {
         fault(where, fmt::format("include: \"{}\" leads outside the content folder (through a link)", path));
         return;
     }
@@ -411,8 +422,17 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
         reading_.push_back(seen->second.second);
     } else {
         std::string label = includes_->label ? includes_->label(normal) : normal;
-        std::string text;
-        {
+        std::shared_ptr<const json> doc;
+        if (includes_->files) {
+            SceneFiles::Read read = SceneFiles::Read::ok;
+            doc = includes_->files->document(includes_->dir / normal, label, faults_, read);
+            if (read == SceneFiles::Read::unreadable) {
+                fault(where, fmt::format("include \"{}\": cannot read the file", path));
+                return;
+            }
+            if (!doc) return;
+        } else {
+            std::string text;
             std::filesystem::path file = includes_->dir / normal;
             std::error_code ec;
             std::ifstream in(file, std::ios::binary);
@@ -427,10 +447,11 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
                 return;
             }
             text = read.str();
+            auto root = JsonText::parse(text, label, faults_);
+            if (!root) return;
+            doc = std::make_shared<const json>(std::move(*root));
         }
-        auto root = JsonText::parse(text, label, faults_);
-        if (!root) return;
-        documents_.push_back(std::make_unique<json>(std::move(*root)));
+        documents_.push_back(std::move(doc));
         parsed = documents_.back().get();
         files_.push_back({label, normal});
         reading_.push_back(files_.size() - 1);

@@ -14,6 +14,18 @@ namespace vanride {
 
 std::vector<std::string> SceneLoader::loadFile(const std::filesystem::path& file, Scene& scene,
                                                std::string_view label) const {
+    if (includes_ && includes_->files) {
+        std::vector<std::string> faults;
+        SceneFiles::Read read = SceneFiles::Read::ok;
+        auto doc = includes_->files->document(file, label, faults, read);
+        if (read == SceneFiles::Read::unreadable) return {fmt::format("{}: cannot read the file", label)};
+        if (doc) {
+            LoadRun run(registry_, label, scene, &*includes_);
+            faults = run.load(*doc);
+        }
+        for (std::string& fault : faults) fault = Log::oneLine(fault);
+        return faults;
+    }
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return {fmt::format("{}: cannot read the file", label)};
     std::ifstream in(file, std::ios::binary);

@@ -2,12 +2,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/content/ClassRegistry.h"
+#include "engine/content/SceneFiles.h"
 #include "engine/scene/Scene.h"
 
 namespace vanride {
@@ -27,6 +29,9 @@ public:
     struct IncludeFiles {
         std::filesystem::path dir;
         std::function<std::string(std::string_view path)> label;
+        // When given, the files read and parsed once for every load that
+        // shares it (see SceneFiles); else each load reads them anew.
+        std::shared_ptr<SceneFiles> files = {};
     };
 
     explicit SceneLoader(const ClassRegistry& registry) : registry_(registry) {}
