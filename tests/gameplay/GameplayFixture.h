@@ -76,7 +76,6 @@ protected:
 
     void TearDown() override {
         MainMenu::levelNo = 0;
-        Device::instance().setSystemMemoryMB(8192);
         Device::instance().setScreenNeverSleep(false);
         AudioListener::setVolume(1);
     }

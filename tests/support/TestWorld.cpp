@@ -16,7 +16,7 @@ namespace {
 constexpr int kTestSceneIndex = 2;
 }
 
-TestWorld::TestWorld() : engine_(std::make_unique<Engine>()) {
+TestWorld::TestWorld() : memoryBefore_(Device::instance().systemMemoryMB()), engine_(std::make_unique<Engine>()) {
     // Dates are written as the invariant culture writes them, whatever the
     // machine's locale.
     Device::instance().setCulture(Culture::invariant());
@@ -36,7 +36,7 @@ TestWorld::~TestWorld() {
     AudioListener::setSoundVolume(1);
     AudioListener::setMusicVolume(1);
     VehicleSettings::global() = VehicleSettings{};
-    Device::instance().setSystemMemoryMB(8192);
+    Device::instance().setSystemMemoryMB(memoryBefore_);
     Device::instance().setInternetOverride(std::nullopt);
     Device::instance().setFixedNow(std::nullopt);
     Device::instance().setUtcOffsetOverride(std::nullopt);

@@ -59,6 +59,9 @@ public:
     void addScene(int buildIndex, std::string name, SceneBuilder builder);
 
 private:
+    // The device's memory as it was before the world: the machine's own
+    // unless an earlier world left it otherwise; put back when the world goes.
+    int memoryBefore_;
     std::unique_ptr<Engine> engine_;
     MemoryPrefsStore prefs_;
     ScriptedAdService ads_;
