@@ -212,6 +212,31 @@ bool scriptStops(ScriptRunner& script, Engine& engine) {
     return state == ScriptRunner::State::Quit || state == ScriptRunner::State::Failed;
 }
 
+// Saves the window's frame as a PNG without ever writing through what is at
+// `file`: the picture goes to a file of its own beside it, which then takes
+// its name, so a failed save leaves no half picture and a link is replaced,
+// not followed.
+bool savePicture(WindowFrontEnd& front, const std::filesystem::path& file, std::string& why) {
+    if (auto fault = pictureFileFault(file); !fault.empty()) {
+        why = fault;
+        return false;
+    }
+    const std::filesystem::path part = file.parent_path() / fmt::format(".{}.part", file.filename().string());
+    std::error_code ec;
+    std::filesystem::remove(part, ec);
+    if (!front.saveFrame(part, why)) {
+        std::filesystem::remove(part, ec);
+        return false;
+    }
+    std::filesystem::rename(part, file, ec);
+    if (ec) {
+        why = fmt::format("cannot save {} ({})", file.string(), ec.message());
+        std::filesystem::remove(part, ec);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void App::requestStop() { stopRequested = true; }
@@ -269,6 +294,13 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
             return finish(out, err, 2);
         }
         script.emplace(std::move(*loaded));
+    }
+
+    if (line.screenshot) {
+        if (auto fault = pictureFileFault(*line.screenshot); !fault.empty()) {
+            err << "vanride: --screenshot: " << fault << '\n';
+            return finish(out, err, 2);
+        }
     }
 
     // A record that cannot be played here stops the run before anything is
@@ -505,7 +537,14 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
             run.seconds = line.seconds;
             if (line.screenshot) run.screenshot = *line.screenshot;
             run.demoDrive = line.demoDrive;
-            if (script) run.scriptInput = [&] { return !scriptStops(*script, engine); };
+            if (script) {
+                run.scriptInput = [&] { return !scriptStops(*script, engine); };
+                run.opened = [&](WindowFrontEnd& front) {
+                    script->setShooter([&front](const std::filesystem::path& file, std::string& why) {
+                        return savePicture(front, file, why);
+                    });
+                };
+            }
             if (autoplay) run.scriptInput = [&] { return autoplay->beforeFrame() == Autoplay::State::Running; };
             if (recorder) {
                 run.beforeFrame = [&](double dt) { recorder->beforeFrame(dt, playerVan()); };

@@ -18,4 +18,9 @@ std::string contentFolderFault(const std::filesystem::path& dir);
 // refused (the store would run in memory and lose the run's progress).
 std::string prefsFileFault(const std::filesystem::path& file);
 
+// `--screenshot FILE` and a script's `screenshot FILE`: a picture to write,
+// new or replacing a file. A folder, a device or a place in a folder that
+// does not exist is refused.
+std::string pictureFileFault(const std::filesystem::path& file);
+
 }  // namespace vanride

@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/InputLog.h"
 #include "platform/Button.h"
+#include "platform/Log.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
 
@@ -135,6 +136,13 @@ std::optional<ScriptCommand> parseLine(std::vector<std::string_view> w, std::str
                 return std::nullopt;
             }
         }
+    } else if (verb == "screenshot") {
+        if (w.size() != 2) {
+            why = "use 'screenshot PATH'";
+            return std::nullopt;
+        }
+        c.kind = ScriptCommand::Kind::Screenshot;
+        c.path = std::string(w[1]);
     } else if (verb == "quit") {
         if (w.size() != 1) {
             why = "'quit' takes nothing after it";
@@ -142,7 +150,7 @@ std::optional<ScriptCommand> parseLine(std::vector<std::string_view> w, std::str
         }
         c.kind = ScriptCommand::Kind::Quit;
     } else {
-        why = fmt::format("unknown command '{}' (press, hold, wait, waituntil, quit)", verb);
+        why = fmt::format("unknown command '{}' (press, hold, wait, waituntil, screenshot, quit)", verb);
         return std::nullopt;
     }
     return c;
@@ -272,6 +280,17 @@ ScriptRunner::State ScriptRunner::beforeFrame(Engine& engine) {
                     break;
                 }
                 break;
+            }
+        } else if (c.kind == ScriptCommand::Kind::Screenshot) {
+            if (!shooter_) {
+                Log::info(fmt::format("Script: screenshot {}: headless, there is no frame to save", c.path));
+            } else {
+                std::string why;
+                if (!shooter_(c.path, why)) {
+                    fail(c, why);
+                    break;
+                }
+                Log::info(fmt::format("Script: saved {}", c.path));
             }
         } else if (c.kind == ScriptCommand::Kind::Quit) {
             state_ = State::Quit;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -31,16 +32,18 @@ bool pressButton(Scene* scene, std::string_view path, std::string& why);
 //                                          waits until the object is shown
 //                                          (active in the scene) or hidden;
 //                                          with `within` the run fails after S s
+//   [at T] screenshot PATH                 saves the frame on screen as PNG (in
+//                                          the window; headless there is none)
 //   [at T] quit                            ends the run (exit code 0)
 //
 // `at T` first waits until the game time is T seconds.
 struct ScriptCommand {
-    enum class Kind { Press, Hold, Wait, WaitUntil, Quit };
+    enum class Kind { Press, Hold, Wait, WaitUntil, Screenshot, Quit };
     enum class Input { Throttle, Steering, Brake };
     Kind kind = Kind::Quit;
     std::size_t line = 0;
     std::optional<double> at;
-    std::string path;       // press, waituntil
+    std::string path;       // press, waituntil, screenshot
     bool shown = true;      // waituntil shown (else hidden)
     Input input = Input::Throttle;
     double value = 0;       // hold
@@ -73,6 +76,11 @@ public:
     explicit ScriptRunner(Script script) : script_(std::move(script)) {}
 
     State beforeFrame(Engine& engine);
+    // Saves the frame on screen to a file: true, or false and one line in
+    // `why`. Without one (headless) a screenshot says there is nothing to
+    // save and the script goes on.
+    using Shooter = std::function<bool(const std::filesystem::path& file, std::string& why)>;
+    void setShooter(Shooter shooter) { shooter_ = std::move(shooter); }
     State state() const { return state_; }
     // Whether commands are left (a script that has run out lets the game go on).
     bool running() const { return state_ == State::Running; }
@@ -84,6 +92,7 @@ private:
     void applyHolds(Engine& engine);
 
     Script script_;
+    Shooter shooter_;
     std::size_t next_ = 0;
     std::optional<double> started_;  // when the current wait began
     struct Hold {

@@ -87,6 +87,14 @@ void WindowFrontEnd::draw(Scene& scene) {
     window_.draw(&scene, engine_.scenes().generation(), extras);
 }
 
+bool WindowFrontEnd::saveFrame(const std::filesystem::path& file, std::string& error) {
+    // The same frame again: the game does not move while it is drawn.
+    window_.captureNextFrame();
+    if (Scene* scene = engine_.scene()) draw(*scene);
+    else window_.draw(nullptr, engine_.scenes().generation(), {});
+    return window_.screenshot(file, error);
+}
+
 void WindowFrontEnd::onComponentActivated(Component& component) {
     window_.show(component);
     if (auto* k = dynamic_cast<const KeyBindings*>(&component)) keyBindings_.push_back(k);
@@ -305,6 +313,7 @@ int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, c
     front.setDemoDrive(run.demoDrive);
     if (run.scriptInput) front.setScriptInput(run.scriptInput);
     if (run.beforeFrame || run.afterFrame) front.setFrameHooks(run.beforeFrame, run.afterFrame);
+    if (run.opened) run.opened(front);
     double last = window->seconds();
     Device& device = Device::instance();
     while (!stopRequested() && !device.quitRequested()) {

@@ -55,6 +55,10 @@ public:
         afterFrame_ = std::move(after);
     }
 
+    // Draws the frame on screen again and saves it as PNG: false, and one
+    // line in `error`, when it cannot be written.
+    bool saveFrame(const std::filesystem::path& file, std::string& error);
+
     Window& window() { return window_; }
     UiInput& ui() { return ui_; }
     DrivingControls& controls() { return controls_; }
@@ -104,6 +108,7 @@ struct WindowRun {
     std::function<bool()> scriptInput;  // see WindowFrontEnd::setScriptInput
     std::function<void(double dt)> beforeFrame;  // see WindowFrontEnd::setFrameHooks
     std::function<void()> afterFrame;
+    std::function<void(WindowFrontEnd&)> opened;  // once the window is up, before the first frame
 };
 int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, const std::function<bool()>& stopRequested,
                 std::string& error);

@@ -240,6 +240,9 @@ TEST_F(AppRun, APathOfTheWrongKindIsOneLineAndExitCodeTwo) {
         {"--check-content --content '" + folder + "/none'", "--content: there is no folder " + folder + "/none"},
         {"--headless --seconds 1 --prefs '" + folder + "'", "--prefs: " + folder + " is a folder, not a file"},
         {"--print-prefs --prefs '" + folder + "'", "--prefs: " + folder + " is a folder, not a file"},
+        {"--seconds 1 --screenshot '" + folder + "'", "--screenshot: " + folder + " is a folder, not a file"},
+        {"--seconds 1 --screenshot '" + folder + "/none/a.png'",
+         "--screenshot: there is no folder " + folder + "/none to save " + folder + "/none/a.png in"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);

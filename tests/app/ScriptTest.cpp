@@ -1,8 +1,13 @@
 // Scripted input: the file format and its play on the headless clock.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
+#include <vector>
 
+#include "app/InputPaths.h"
 #include "app/Script.h"
 #include "platform/Button.h"
 #include "platform/RigidBody.h"
@@ -59,7 +64,7 @@ TEST(ScriptFile, ABadLineIsOneErrorNamingFileAndLine) {
         const char* error;
     };
     const Case cases[] = {
-        {"jump 3", "qa.txt:2: unknown command 'jump' (press, hold, wait, waituntil, quit)"},
+        {"jump 3", "qa.txt:2: unknown command 'jump' (press, hold, wait, waituntil, screenshot, quit)"},
         {"press", "qa.txt:2: use 'press PATH'"},
         {"press A B", "qa.txt:2: use 'press PATH'"},
         {"at soon press A", "qa.txt:2: 'at soon': the time is not a number of seconds (0 or more)"},
@@ -75,6 +80,8 @@ TEST(ScriptFile, ABadLineIsOneErrorNamingFileAndLine) {
         {"waituntil visible A", "qa.txt:2: use 'waituntil shown|hidden PATH [within SECONDS]'"},
         {"waituntil shown A within x", "qa.txt:2: 'x' is not a number of seconds (0 or more)"},
         {"quit now", "qa.txt:2: 'quit' takes nothing after it"},
+        {"screenshot", "qa.txt:2: use 'screenshot PATH'"},
+        {"screenshot a.png b.png", "qa.txt:2: use 'screenshot PATH'"},
     };
     for (const Case& c : cases) {
         std::string error;
@@ -166,6 +173,60 @@ TEST_F(ScriptPlay, HoldsADrivingInputForItsTimeWhileTheScriptGoesOn) {
     EXPECT_EQ(controller.throttle, 1);
     EXPECT_EQ(play(r, 10), ScriptRunner::State::Quit);
     EXPECT_NEAR(w.time(), 4, 1.0 / 60 + 1e-9);
+}
+
+TEST_F(ScriptPlay, HeadlessAScreenshotSaysThereIsNothingToSaveAndGoesOn) {
+    auto r = runner("at 1 screenshot shots/menu.png\nat 2 quit\n");
+    EXPECT_EQ(play(r, 10), ScriptRunner::State::Quit);
+    EXPECT_NEAR(w.time(), 2, 1e-9);
+    EXPECT_EQ(w.log().matching("Script: screenshot shots/menu.png: headless, there is no frame to save").size(), 1u);
+    EXPECT_FALSE(std::filesystem::exists("shots/menu.png"));
+}
+
+TEST_F(ScriptPlay, EachScreenshotIsTakenAtItsTimeAndAFailedOneFailsTheRun) {
+    std::vector<std::pair<std::string, double>> shots;
+    auto r = runner("at 1 screenshot a.png\nat 2.5 screenshot b.png\nat 3 screenshot /nowhere/c.png\nquit\n");
+    r.setShooter([&](const std::filesystem::path& file, std::string& why) {
+        if (file.string().starts_with("/nowhere")) {
+            why = "there is no folder /nowhere to save /nowhere/c.png in";
+            return false;
+        }
+        shots.emplace_back(file.string(), w.time());
+        return true;
+    });
+    EXPECT_EQ(play(r, 10), ScriptRunner::State::Failed);
+    ASSERT_EQ(shots.size(), 2u);
+    EXPECT_EQ(shots[0].first, "a.png");
+    EXPECT_NEAR(shots[0].second, 1, 1.0 / 60 + 1e-9);
+    EXPECT_EQ(shots[1].first, "b.png");
+    EXPECT_NEAR(shots[1].second, 2.5, 1.0 / 60 + 1e-9);
+    EXPECT_EQ(w.log().matching("Script: saved a.png").size(), 1u);
+    EXPECT_EQ(r.error(), "qa.txt:3: there is no folder /nowhere to save /nowhere/c.png in");
+    EXPECT_NEAR(w.time(), 3, 1.0 / 60 + 1e-9);  // the run stopped there
+}
+
+TEST(PictureFile, AFolderADeviceOrAMissingFolderIsRefused) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vanride-picture-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "shots");
+    std::ofstream(dir / "old.png") << "an older picture";
+    const std::string d = dir.string();
+    struct Case {
+        std::filesystem::path file;
+        std::string fault;
+    };
+    const Case cases[] = {
+        {dir / "new.png", ""},
+        {dir / "old.png", ""},  // replaced
+        {dir / "shots", d + "/shots is a folder, not a file"},
+        {dir / "none" / "a.png", "there is no folder " + d + "/none to save " + d + "/none/a.png in"},
+        {dir / "old.png" / "a.png", "there is no folder " + d + "/old.png to save " + d + "/old.png/a.png in"},
+        {"/dev/null", "/dev/null is not a plain file"},
+        {"", "no file named to save the picture in"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(pictureFileFault(c.file), c.fault) << c.file;
+    EXPECT_EQ(pictureFileFault("here.png"), "");  // in the working folder
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -216,6 +216,44 @@ TEST(WindowScreens, ALevelWhileDrivingChangesFromOneSecondToTheNext) {
     EXPECT_GT(countNear(b.picture, pads.accelerate, Color{0.15f, 0.6f, 0.25f}, 60), 0);
 }
 
+TEST(WindowScreens, AScriptSavesEachFrameItAsksForInOneRun) {
+    // The splash at 1 s, the profile card of the menu at 6.5 s: two pictures
+    // of one run, each the frame on screen then.
+    const auto dir = std::filesystem::temp_directory_path() / ("vanride-shots-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto script = dir / "shots.txt";
+    {
+        FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fprintf(f, "at 1 screenshot %s/splash.png\nat 6.5 screenshot %s/menu.png\nat 6.6 quit\n", dir.c_str(),
+                     dir.c_str());
+        std::fclose(f);
+    }
+    const std::string command = "'" + app() + "' --window 320x240 --script '" + script.string() + "' --prefs '" +
+                                (dir / "p.sqlite").string() + "' 2>&1";
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
+    Picture splash, menu;
+    ASSERT_TRUE(readImageFile((dir / "splash.png").string(), splash.width, splash.height, splash.pixels)) << output;
+    ASSERT_TRUE(readImageFile((dir / "menu.png").string(), menu.width, menu.height, menu.pixels)) << output;
+    EXPECT_EQ(splash.width, 320);
+    EXPECT_EQ(splash.height, 240);
+    expectNotBlank(menu, "the menu's shot");
+    EXPECT_GT(changed(splash, menu), 0.2) << "the two shots are the same frame";
+    EXPECT_NE(output.find("Script: saved " + (dir / "menu.png").string()), std::string::npos) << output;
+    // Nothing is left beside them but the script and the store.
+    int files = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir)) ++files;
+    EXPECT_EQ(files, 4);
+    std::filesystem::remove_all(dir);
+}
+
 // The game in a window inside the test, on fixed frames.
 struct InWindow {
     test::TestWorld world;
