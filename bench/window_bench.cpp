@@ -19,6 +19,7 @@
 #include "platform/PrefsStore.h"
 #include "render/Window.h"
 #include "render/WindowFrontEnd.h"
+#include "app/RunLoop.h"
 
 namespace vanride {
 namespace {
@@ -54,9 +55,11 @@ void BM_WindowStartToFirstMenuFrame(benchmark::State& state) {
             break;
         }
         WindowFrontEnd front(engine, *window, nullptr);
+        RunLoop loop(engine, nullptr);
+        WindowFrames frames(front, engine);
         addContentScenes(VANRIDE_CONTENT_DIR, classes, engine.scenes());
         engine.scenes().loadNow(*engine.scenes().indexOf("MainMenu"));
-        front.frame(1.0 / 60);
+        loop.step(frames, 1.0 / 60);
         benchmark::DoNotOptimize(window->framesDrawn());
     }
     PrefsStore::setInstance(nullptr);
@@ -83,11 +86,13 @@ void BM_DrivingFrame(benchmark::State& state) {
         BulletPhysics physics(engine);  // the van drives as in the game
         WindowFrontEnd front(engine, *window, nullptr);
         front.setDemoDrive(true);
+        RunLoop loop(engine, nullptr);
+        WindowFrames frames(front, engine);
         addContentScenes(VANRIDE_CONTENT_DIR, classes, engine.scenes());
         MainMenu::levelNo = 1;  // the shortest intro
         engine.scenes().loadNow(*engine.scenes().indexOf("GamePlay"));
-        while (engine.time() < 7.5) front.frame(1.0 / 30);
-        for (auto _ : state) front.frame(1.0 / 60);
+        while (engine.time() < 7.5) loop.step(frames, 1.0 / 30);
+        for (auto _ : state) loop.step(frames, 1.0 / 60);
         state.SetItemsProcessed(state.iterations());
         state.counters["surfaces"] = static_cast<double>(window->visibleMeshNodes());
         state.counters["msaa"] = window->samples();

@@ -18,6 +18,7 @@
 #include "app/GameClasses.h"
 #include "app/InputPaths.h"
 #include "app/Pace.h"
+#include "app/RunLoop.h"
 #include "app/Script.h"
 #include "app/SessionRecord.h"
 #include "engine/content/ClassRegistry.h"
@@ -44,6 +45,7 @@
 #include "audio/ClipDecoder.h"
 #include "audio/OpenAlAudio.h"
 #include "render/AdOverlay.h"
+#include "render/Window.h"
 #include "render/WindowFrontEnd.h"
 #endif
 
@@ -212,6 +214,81 @@ bool scriptStops(ScriptRunner& script, Engine& engine) {
     return state == ScriptRunner::State::Quit || state == ScriptRunner::State::Failed;
 }
 
+// The headless clock: fixed frames, at the wall clock's pace when `paced`
+// says so.
+class HeadlessFrames : public FrontEnd {
+public:
+    HeadlessFrames(double frame, std::function<bool()> paced) : frame_(frame), paced_(std::move(paced)) {}
+    std::optional<double> nextFrame() override {
+        const auto now = std::chrono::steady_clock::now();
+        if (started_ && paced_()) {
+            next_ += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                std::chrono::duration<double>(frame_));
+            waitUntil(next_);
+        } else {
+            next_ = now;
+            if (started_) keepHostResponsive();
+        }
+        started_ = true;
+        return frame_;
+    }
+    bool takeInput(double) override { return true; }
+
+private:
+    double frame_;
+    std::function<bool()> paced_;
+    bool started_ = false;
+    std::chrono::steady_clock::time_point next_{};
+};
+
+// A record played back: its frames' lengths, and before each what the player
+// did then. The window's game stands still under a full-screen advert from
+// the frame that put it up until it is gone, so an advert still up when the
+// record's next frame comes ran to its end there.
+class ReplayFrames : public FrontEnd {
+public:
+    ReplayFrames(const SessionRecord& record, SimulatedAdService* ads) : record_(record), ads_(ads) {}
+    // "LINE: the replay went another way: WHY" once a frame could not be played.
+    const std::string& error() const { return error_; }
+
+    std::optional<double> nextFrame() override {
+        if (next_ >= record_.frames.size()) return std::nullopt;
+        return record_.frames[next_].seconds;
+    }
+    bool takeInput(double) override {
+        const RecordFrame& f = record_.frames[next_++];
+        Engine* engine = Engine::current();
+        Scene* scene = engine ? engine->scene() : nullptr;
+        // An advert up since before this frame held the window's game still
+        // until it was gone: closed early (a recorded close), else run to its end.
+        const bool advertBefore = ads_ && ads_->showingAdvert();
+        for (const RecordEvent& e : f.events) {
+            std::string why;
+            if (e.kind == RecordEvent::Kind::AdvertClosed) {
+                if (ads_) ads_->closeAdvertEarly();
+            } else if (!replayEvent(scene, e, why)) {
+                error_ = fmt::format("{}: the replay went another way: {}", e.line, why);
+                return false;
+            }
+        }
+        if (advertBefore && ads_->showingAdvert()) ads_->endAdvertNow();
+        VehicleRegistry* registry = VehicleRegistry::instance();
+        if (VehicleController* van = registry ? registry->activePlayerVehicle : nullptr; van && f.input) {
+            van->throttle = (*f.input)[0];
+            van->steering = (*f.input)[1];
+            van->brake = (*f.input)[2];
+        }
+        return true;
+    }
+
+private:
+    const SessionRecord& record_;
+    SimulatedAdService* ads_;
+    std::size_t next_ = 0;
+    std::string error_;
+};
+
+#if VANRIDE_WINDOW
 // Saves the window's frame as a PNG without ever writing through what is at
 // `file`: the picture goes to a file of its own beside it, which then takes
 // its name, so a failed save leaves no half picture and a link is replaced,
@@ -236,6 +313,8 @@ bool savePicture(WindowFrontEnd& front, const std::filesystem::path& file, std::
     }
     return true;
 }
+
+#endif
 
 }  // namespace
 
@@ -369,6 +448,33 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         return finish(out, err, 0);
     }
 
+    // The window opens before the game starts, so that without a display
+    // the run says so in its one line and nothing else.
+    bool windowed = false;
+#if VANRIDE_WINDOW
+    std::unique_ptr<Window> window;
+    if (!line.headless) {
+        WindowOptions options;
+        options.width = line.windowWidth;
+        options.height = line.windowHeight;
+        options.fullscreen = line.fullscreen;
+        options.contentDir = content;
+        options.driver = line.renderer == CommandLine::Renderer::OpenGL     ? WindowOptions::Driver::OpenGL
+                         : line.renderer == CommandLine::Renderer::Software ? WindowOptions::Driver::Software
+                                                                            : WindowOptions::Driver::Auto;
+        if (line.seconds) options.vsync = false;  // a timed run goes as fast as it draws
+        std::string error;
+        window = Window::open(options, error);
+        if (!window) {
+            err << "vanride: " << error << '\n';
+            return finish(out, err, 1);
+        }
+        Log::info(fmt::format("Window: {}x{} on the {} renderer", options.width, options.height,
+                              window->driverName()));
+        windowed = true;
+    }
+#endif
+
     // Traced, the game sees the store and the ad service through tracing
     // wrappers; untraced, nothing stands between.
     StreamTrace traceOut(out);
@@ -489,7 +595,7 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         if (replay) engineOptions.randomSeed = replay->seed;
         Engine engine(engineOptions);
 #if VANRIDE_WINDOW
-        if (!line.headless) {
+        if (window) {
             OpenAlAudio::Options sound;
             sound.contentDir = content;
             audio = std::make_unique<OpenAlAudio>(sound);
@@ -502,8 +608,15 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         // Without physics the window still lets the player drive, on flat
         // ground; headless the vans then stand where the game puts them.
         std::optional<KinematicVans> kinematic;
-        if (!line.physics && (!line.headless || (replay && replay->physics == SessionRecord::Physics::Kinematic)))
+        if (!line.physics && (windowed || (replay && replay->physics == SessionRecord::Physics::Kinematic)))
             kinematic.emplace(engine);
+#if VANRIDE_WINDOW
+        std::optional<WindowFrontEnd> front;
+        if (window) {
+            front.emplace(engine, *window, ads.get());
+            front->setDemoDrive(line.demoDrive);
+        }
+#endif
         if (!addContentScenes(content, classes, engine.scenes())) return 1;
         if (line.level) MainMenu::levelNo = *line.level;
         int first = 0;
@@ -524,96 +637,61 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
             options.ads = ads.get();
             autoplay.emplace(engine, options);
         }
+
+        RunLoop loop(engine, ads.get());
+        if (script || autoplay)
+            loop.setHands([&] {
+                if (script && scriptStops(*script, engine)) return false;
+                return !autoplay || autoplay->beforeFrame() == Autoplay::State::Running;
+            });
 #if VANRIDE_WINDOW
-        if (!line.headless) {
-            WindowRun run;
-            run.window.width = line.windowWidth;
-            run.window.height = line.windowHeight;
-            run.window.fullscreen = line.fullscreen;
-            run.window.contentDir = content;
-            run.window.driver = line.renderer == CommandLine::Renderer::OpenGL     ? WindowOptions::Driver::OpenGL
-                                : line.renderer == CommandLine::Renderer::Software ? WindowOptions::Driver::Software
-                                                                                   : WindowOptions::Driver::Auto;
-            run.seconds = line.seconds;
-            if (line.screenshot) run.screenshot = *line.screenshot;
-            run.demoDrive = line.demoDrive;
-            if (script) {
-                run.scriptInput = [&] { return !scriptStops(*script, engine); };
-                run.opened = [&](WindowFrontEnd& front) {
-                    script->setShooter([&front](const std::filesystem::path& file, std::string& why) {
-                        return savePicture(front, file, why);
-                    });
-                };
-            }
-            if (autoplay) run.scriptInput = [&] { return autoplay->beforeFrame() == Autoplay::State::Running; };
-            if (recorder) {
-                run.beforeFrame = [&](double dt) { recorder->beforeFrame(dt, playerVan()); };
-                run.afterFrame = [&] {
-                    recorder->afterFrame(playerVan());
-                    setClock(engine.realTime());
-                };
-            }
-            std::string error;
-            code = runWindowed(engine, ads.get(), run, [] { return stopRequested.load(); }, error);
-            if (code != 0) {
-                err << "vanride: " << error << '\n';
-                return code;
-            }
+        if (script && front)
+            script->setShooter([&](const std::filesystem::path& file, std::string& why) {
+                return savePicture(*front, file, why);
+            });
+#endif
+        if (recorder)
+            loop.setFrameHooks([&](double dt) { recorder->beforeFrame(dt, playerVan()); },
+                               [&] {
+                                   recorder->afterFrame(playerVan());
+                                   setClock(engine.realTime());
+                               });
+        auto stop = [&] { return stopRequested.load() || device.quitRequested(); };
+#if VANRIDE_WINDOW
+        if (front) {
+            WindowFrames frames(*front, engine);
+            frames.setLimit(line.seconds);
+            loop.run(frames, line.seconds, stop);
         } else
 #endif
         if (replay) {
-            for (const RecordFrame& f : replay->frames) {
-                if (stopRequested) break;
-                if (line.seconds && engine.time() + 1e-9 >= *line.seconds) break;
-                std::string why;
-                for (const RecordEvent& e : f.events) {
-                    if (e.kind == RecordEvent::Kind::AdvertClosed) {
-                        if (ads) ads->closeAdvertEarly();
-                    } else if (!replayEvent(engine.scene(), e, why)) {
-                        err << "vanride: " << *line.replayPath << ":" << e.line << ": the replay went another way: "
-                            << why << '\n';
-                        code = 1;
-                        break;
-                    }
-                }
-                if (code != 0) break;
-                VehicleRegistry* registry = VehicleRegistry::instance();
-                if (VehicleController* van = registry ? registry->activePlayerVehicle : nullptr; van && f.input) {
-                    van->throttle = (*f.input)[0];
-                    van->steering = (*f.input)[1];
-                    van->brake = (*f.input)[2];
-                }
-                if (ads) ads->update();
-                engine.frame(f.seconds, f.seconds);
-                setClock(engine.realTime());
+            ReplayFrames frames(*replay, ads.get());
+            loop.setFrameHooks({}, [&] { setClock(engine.realTime()); });
+            loop.run(frames, line.seconds, stop);
+            if (!frames.error().empty()) {
+                err << "vanride: " << *line.replayPath << ":" << frames.error() << '\n';
+                code = 1;
             }
         } else {
-        const double frame = engine.options().frameSeconds;
-        // Without a time limit the headless game keeps the pace of the wall
-        // clock, except while a script has commands left or the autoplay plays.
-        auto next = std::chrono::steady_clock::now();
-        while (!stopRequested && !device.quitRequested()) {
-            if (line.seconds && engine.time() + 1e-9 >= *line.seconds) break;
-            if (script && scriptStops(*script, engine)) break;
-            if (autoplay && autoplay->beforeFrame() != Autoplay::State::Running) break;
-            const bool paced = !line.seconds && !(script && script->running()) && !autoplay;
-            if (recorder) recorder->beforeFrame(frame, playerVan());
-            if (ads) ads->update();
-            engine.frame();
-            if (recorder) {
-                recorder->afterFrame(playerVan());
-                setClock(engine.realTime());
-            }
-            if (paced) {
-                next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                    std::chrono::duration<double>(frame));
-                waitUntil(next);
-            } else {
-                keepHostResponsive();
-            }
+            // Without a time limit the headless game keeps the pace of the
+            // wall clock, except while a script has commands left or the
+            // autoplay plays.
+            HeadlessFrames frames(engine.options().frameSeconds,
+                                  [&] { return !line.seconds && !(script && script->running()) && !autoplay; });
+            loop.run(frames, line.seconds, stop);
         }
         if (device.quitRequested()) Log::info("Quit");
+#if VANRIDE_WINDOW
+        if (front && line.screenshot) {
+            std::string why;
+            if (!savePicture(*front, *line.screenshot, why)) {
+                err << "vanride: " << why << '\n';
+                code = 1;
+            } else {
+                Log::info("Window: saved " + *line.screenshot);
+            }
         }
+#endif
         // Saved while the engine's clock still runs, so a trace shows when.
         if (!PrefsStore::instance().save()) code = 1;
         if (recorder) recorder->finish();

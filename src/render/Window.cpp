@@ -812,7 +812,7 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
     if (extras.driving)
         w.drawDriving(*extras.driving, VehicleSettings::global().steeringControlType, extras.speedKmh, extras.throttle,
                       c.scale());
-    if (extras.ads) w.drawAds(*extras.ads, extras.now, c);
+    if (extras.ads) w.drawAds(*extras.ads, extras.ads->now(), c);  // adverts run on their own clock
     w.gl->flush();
     if (w.captureArmed) {
         // Errors are asked for only on a captured frame: asking stalls some

@@ -7,7 +7,6 @@
 #include "engine/Engine.h"
 #include "engine/services/SimulatedAdService.h"
 #include "platform/Camera.h"
-#include "platform/Device.h"
 #include "platform/DrivingPanel.h"
 #include "platform/KeyBindings.h"
 #include "platform/LoadingBar.h"
@@ -90,8 +89,10 @@ void WindowFrontEnd::draw(Scene& scene) {
 bool WindowFrontEnd::saveFrame(const std::filesystem::path& file, std::string& error) {
     // The same frame again: the game does not move while it is drawn.
     window_.captureNextFrame();
-    if (Scene* scene = engine_.scene()) draw(*scene);
-    else window_.draw(nullptr, engine_.scenes().generation(), {});
+    const bool away = suspended_;
+    suspended_ = false;
+    showStill();
+    suspended_ = away;
     return window_.screenshot(file, error);
 }
 
@@ -139,7 +140,7 @@ void WindowFrontEnd::handle(const InputEvent& e) {
         case InputEvent::PointerDown:
             pointerHeld_ = true;
             if (advertUp) {
-                AdOverlay::press(*ads_, engine_.time(), canvas, e.x, e.y);
+                AdOverlay::press(*ads_, ads_->now(), canvas, e.x, e.y);
                 pointerOnWidget_ = true;
                 break;
             }
@@ -197,7 +198,7 @@ void WindowFrontEnd::handle(const InputEvent& e) {
             // A finger on a widget works it as the mouse does; elsewhere it
             // holds a driving pad, beside any other finger.
             if (advertUp) {
-                AdOverlay::press(*ads_, engine_.time(), canvas, e.x, e.y);
+                AdOverlay::press(*ads_, ads_->now(), canvas, e.x, e.y);
                 break;
             }
             if (widgetTouch_ < 0 && widgetAt(ui_.widgets(), e.x, e.y)) {
@@ -276,7 +277,7 @@ void WindowFrontEnd::applyDriving(double dt) {
     van->brake = out.brake;
 }
 
-bool WindowFrontEnd::frame(double dt) {
+bool WindowFrontEnd::takeInput(double dt) {
     const bool open = window_.pump();
     if (engine_.scenes().generation() != generation_) {
         generation_ = engine_.scenes().generation();
@@ -291,48 +292,14 @@ bool WindowFrontEnd::frame(double dt) {
     controls_.setCanvas(window_.canvas());
     window_.setTextInput(ui_.editing());
     for (const InputEvent& e : window_.takeEvents()) handle(e);
-    if (suspended_) return open;
-    applyDriving(dt);
-    if (scriptInput_ && !scriptInput_()) return false;
-    if (beforeFrame_) beforeFrame_(dt);
-    if (ads_) ads_->update();
-    engine_.frame(dt, dt);
-    if (afterFrame_) afterFrame_();
+    if (!suspended_) applyDriving(dt);
     return open;
 }
 
-int runWindowed(Engine& engine, SimulatedAdService* ads, const WindowRun& run, const std::function<bool()>& stopRequested,
-                std::string& error) {
-    WindowOptions options = run.window;
-    if (run.seconds) options.vsync = false;  // a timed run goes as fast as it draws
-    std::unique_ptr<Window> window = Window::open(options, error);
-    if (!window) return 1;
-    Log::info("Window: " + std::to_string(options.width) + "x" + std::to_string(options.height) + " on the " +
-              window->driverName() + " renderer");
-    WindowFrontEnd front(engine, *window, ads);
-    front.setDemoDrive(run.demoDrive);
-    if (run.scriptInput) front.setScriptInput(run.scriptInput);
-    if (run.beforeFrame || run.afterFrame) front.setFrameHooks(run.beforeFrame, run.afterFrame);
-    if (run.opened) run.opened(front);
-    double last = window->seconds();
-    Device& device = Device::instance();
-    while (!stopRequested() && !device.quitRequested()) {
-        if (run.seconds && engine.time() + 1e-9 >= *run.seconds) break;
-        const double now = window->seconds();
-        // A stall (a window drag, a slow load) must not throw the van far.
-        double dt = std::clamp(now - last, 0.0, 0.1);
-        last = now;
-        if (run.seconds) dt = std::min(dt, *run.seconds - engine.time());
-        if (dt <= 0) dt = 1.0 / 1000;
-        if (run.screenshot && run.seconds && engine.time() + dt + 1e-9 >= *run.seconds) window->captureNextFrame();
-        if (!front.frame(dt)) break;
-    }
-    if (device.quitRequested()) Log::info("Quit");
-    if (run.screenshot) {
-        if (!window->screenshot(*run.screenshot, error)) return 1;
-        Log::info("Window: saved " + run.screenshot->string());
-    }
-    return 0;
+void WindowFrontEnd::showStill() {
+    if (suspended_) return;
+    if (Scene* scene = engine_.scene()) draw(*scene);
+    else window_.draw(nullptr, engine_.scenes().generation(), {});
 }
 
 }  // namespace vanride

@@ -117,10 +117,9 @@ TEST_F(AppRun, WithoutADisplayTheWindowSaysSoInOneLineAndTheStoreIsKept) {
     auto r = run("--seconds 1 --prefs '" + prefs + "'");
     if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
     EXPECT_EQ(r.code, 1) << r.output;
-    EXPECT_NE(r.output.find("vanride: there is no display to open the window on: run with --headless, or under "
-                            "xvfb-run -a\n"),
-              std::string::npos)
-        << r.output;
+    // That one line and nothing else: the game does not start without it.
+    EXPECT_EQ(r.output, "vanride: there is no display to open the window on: run with --headless, or under "
+                        "xvfb-run -a\n");
     EXPECT_TRUE(std::filesystem::exists(prefs));
 }
 

@@ -16,6 +16,7 @@
 
 #include "app/Autoplay.h"
 #include "app/GameClasses.h"
+#include "app/RunLoop.h"
 #include "core/PrefsKeys.h"
 #include "engine/Engine.h"
 #include "engine/content/ClassRegistry.h"
@@ -120,6 +121,8 @@ struct Look {
     std::unique_ptr<Window> window;
     std::unique_ptr<WindowFrontEnd> front;
     std::unique_ptr<KinematicVans> vans;
+    std::unique_ptr<RunLoop> loop;
+    std::unique_ptr<WindowFrames> frames;
     std::unique_ptr<BulletPhysics> physics;
 
     // The boot scene with the vans on Bullet, as the game plays.
@@ -136,6 +139,8 @@ struct Look {
         window = Window::open(options, error);
         ASSERT_NE(window, nullptr) << error;
         front = std::make_unique<WindowFrontEnd>(world.engine(), *window, &ads);
+        loop = std::make_unique<RunLoop>(world.engine(), &ads);
+        frames = std::make_unique<WindowFrames>(*front, world.engine());
         physics = std::make_unique<BulletPhysics>(world.engine());
         ASSERT_TRUE(world.engine().scenes().loadNow(0));
     }
@@ -153,11 +158,15 @@ struct Look {
         window = Window::open(options, error);
         ASSERT_NE(window, nullptr) << error;
         front = std::make_unique<WindowFrontEnd>(world.engine(), *window, &ads);
+        loop = std::make_unique<RunLoop>(world.engine(), &ads);
+        frames = std::make_unique<WindowFrames>(*front, world.engine());
         vans = std::make_unique<KinematicVans>(world.engine());
         auto index = world.engine().scenes().indexOf("GamePlay");
         ASSERT_TRUE(index && world.engine().scenes().loadNow(*index));
     }
     ~Look() {
+        frames.reset();
+        loop.reset();
         front.reset();
         vans.reset();
         physics.reset();
@@ -166,14 +175,14 @@ struct Look {
     // Frames of a tenth of a second: the world and its particles move on
     // in few draws.
     void run(double seconds) {
-        const double until = world.time() + seconds;
-        while (world.time() + 1e-9 < until) front->frame(0.1);
+        const double until = loop->realSeconds() + seconds;
+        while (loop->realSeconds() + 1e-9 < until) loop->step(*frames, 0.1);
     }
     // Game time without drawing.
     void skip(double seconds) { world.runFor(seconds); }
     Frame capture(const std::string& name) {
         window->captureNextFrame();
-        front->frame(1.0 / 60);
+        loop->step(*frames, 1.0 / 60);
         std::string error;
         EXPECT_TRUE(window->screenshot(shotsDir() / (name + ".png"), error)) << error;
         Frame f;
@@ -420,9 +429,11 @@ TEST(WindowLook, TheCampaignInPictures) {
     w.window->setDrawing(false);
     std::map<std::string, LevelShots> shots;
     std::string level;
-    while (w.world.time() < 3600 && autoplay.beforeFrame() == Autoplay::State::Running) {
-        w.ads.update();
-        w.world.frame();
+    // The game's own loop, the autoplay as its hands: it stands still
+    // under a full-screen advert.
+    w.loop->setHands([&] { return autoplay.beforeFrame() == Autoplay::State::Running; });
+    while (w.world.time() < 3600 && autoplay.state() == Autoplay::State::Running) {
+        if (w.loop->step(*w.frames, 1.0 / 60) != RunLoop::Step::Ran) continue;
         Scene& scene = w.world.scene();
         if (scene.name() != "GamePlay") {
             // The showroom puts the van it shows first; the one bought is

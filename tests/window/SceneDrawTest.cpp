@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/GameClasses.h"
+#include "app/RunLoop.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
 #include "menu/MainMenu.h"
@@ -52,6 +53,8 @@ struct Small {
     test::TestWorld world;
     std::unique_ptr<Window> window;
     std::unique_ptr<WindowFrontEnd> front;
+    std::unique_ptr<RunLoop> loop;
+    std::unique_ptr<WindowFrames> passes;
 
     void open(int width, int height) {
         WindowOptions options;
@@ -63,15 +66,21 @@ struct Small {
         window = Window::open(options, error);
         ASSERT_NE(window, nullptr) << error;
         front = std::make_unique<WindowFrontEnd>(world.engine(), *window, nullptr);
+        loop = std::make_unique<RunLoop>(world.engine(), nullptr);
+        passes = std::make_unique<WindowFrames>(*front, world.engine());
     }
-    ~Small() { front.reset(); }
+    ~Small() {
+        passes.reset();
+        loop.reset();
+        front.reset();
+    }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) front->frame(1.0 / 60);
+        for (int i = 0; i < n; ++i) loop->step(*passes, 1.0 / 60);
     }
     // VANRIDE_WINDOW_SHOTS=DIR keeps the captured frames as PNG files there.
     Picture capture(const std::string& name) {
         window->captureNextFrame();
-        front->frame(1.0 / 60);
+        loop->step(*passes, 1.0 / 60);
         if (const char* dir = std::getenv("VANRIDE_WINDOW_SHOTS"); dir && *dir) {
             std::string error;
             window->screenshot(std::filesystem::path(dir) / (name + ".png"), error);

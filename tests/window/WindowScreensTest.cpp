@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/GameClasses.h"
+#include "app/RunLoop.h"
 #include "engine/Engine.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
@@ -254,6 +255,80 @@ TEST(WindowScreens, AScriptSavesEachFrameItAsksForInOneRun) {
     std::filesystem::remove_all(dir);
 }
 
+// Runs the program with `args`; its output, and the exit code in `code`.
+std::string runApp(const std::string& args, int& code) {
+    std::string output;
+    FILE* pipe = popen(("'" + app() + "' " + args).c_str(), "r");
+    if (!pipe) return output;
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
+    const int status = pclose(pipe);
+    code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return output;
+}
+
+struct TraceLine {
+    double time;
+    std::string event;
+};
+
+std::vector<TraceLine> traceLines(const std::string& text) {
+    std::vector<TraceLine> lines;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const auto end = text.find('\n', at);
+        const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        at = end == std::string::npos ? text.size() : end + 1;
+        const auto space = line.find(' ');
+        if (space == std::string::npos) continue;
+        lines.push_back({std::atof(line.substr(0, space).c_str()), line.substr(space + 1)});
+    }
+    return lines;
+}
+
+TEST(WindowScreens, UnderItsAdvertsTheWindowsGameStandsStillSoItsTraceIsTheHeadlessOne) {
+    // Through the menu to the level list: the mode screen asks for an
+    // interstitial, a locked level for a rewarded advert whose reward
+    // unlocks it. Each advert covers the window for 6 s of real time.
+    const auto dir = std::filesystem::temp_directory_path() / ("vanride-adtrace-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const auto script = dir / "ads.txt";
+    {
+        FILE* f = std::fopen(script.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("at 0.5 press UI/ProfillePanel/CloseBtn\n"
+                   "at 1 press UI/MainMenuPanel/PlayBtn\n"
+                   "at 1.5 press UI/Driver_Selection/SelectBtn\n"
+                   "at 2 press UI/Character_Selection/SelectBtn\n"
+                   "at 4.2 press UI/ModePanel/CareerBtn\n"
+                   "at 4.7 press UI/LevelPanel/Levels/Level1\n"
+                   "at 5.5 quit\n",
+                   f);
+        std::fclose(f);
+    }
+    const std::string common = "--scene MainMenu --trace --script '" + script.string() + "' --prefs '";
+    int headlessCode = -1, windowCode = -1;
+    const std::string headless = runApp("--headless " + common + (dir / "h.sqlite").string() + "' 2>/dev/null", headlessCode);
+    // --seconds only bounds a run gone wrong (and turns vsync off).
+    const std::string window =
+        runApp("--window 320x240 --seconds 30 " + common + (dir / "w.sqlite").string() + "' 2>/dev/null", windowCode);
+    ASSERT_EQ(headlessCode, 0) << headless;
+    ASSERT_EQ(windowCode, 0) << window;
+    ASSERT_NE(headless.find(" advert interstitial\n"), std::string::npos) << headless;
+    ASSERT_NE(headless.find(" advert rewarded\n"), std::string::npos) << headless;
+    ASSERT_NE(headless.find(" store Levels1 int 1\n"), std::string::npos) << headless;
+    const auto h = traceLines(headless);
+    const auto w = traceLines(window);
+    ASSERT_EQ(w.size(), h.size()) << "headless:\n" << headless << "window:\n" << window;
+    for (std::size_t i = 0; i < h.size(); ++i) {
+        EXPECT_EQ(w[i].event, h[i].event) << "line " << i + 1;
+        // A window frame is at most a tenth of a second.
+        EXPECT_NEAR(w[i].time, h[i].time, 0.1) << "line " << i + 1 << ": " << h[i].event;
+    }
+    std::filesystem::remove_all(dir);
+}
+
 // The game in a window inside the test, on fixed frames.
 struct InWindow {
     test::TestWorld world;
@@ -266,6 +341,8 @@ struct InWindow {
     std::unique_ptr<Window> window;
     std::unique_ptr<WindowFrontEnd> front;
     std::unique_ptr<KinematicVans> vans;  // the window's vans run without physics here
+    std::unique_ptr<RunLoop> loop;
+    std::unique_ptr<WindowFrames> frames;
 
     // Tests that look at input rather than at pixels use a small window:
     // llvmpipe's cost is its fill, and the layout scales with the window.
@@ -281,23 +358,29 @@ struct InWindow {
         window = Window::open(options, error);
         ASSERT_NE(window, nullptr) << error;
         front = std::make_unique<WindowFrontEnd>(world.engine(), *window, &ads);
+        loop = std::make_unique<RunLoop>(world.engine(), &ads);
+        frames = std::make_unique<WindowFrames>(*front, world.engine());
         vans = std::make_unique<KinematicVans>(world.engine());
         auto index = world.engine().scenes().indexOf(scene);
         ASSERT_TRUE(index && world.engine().scenes().loadNow(*index));
     }
     ~InWindow() {
+        frames.reset();
+        loop.reset();
         front.reset();
         vans.reset();
         test::resetGameGlobals();
     }
+    // Passes of the run loop for `seconds` of real time at 60 a second
+    // (the game stands still in those under a full-screen advert).
     void run(double seconds) {
-        const double until = world.time() + seconds;
-        while (world.time() + 1e-9 < until) front->frame(1.0 / 60);
+        const double until = loop->realSeconds() + seconds;
+        while (loop->realSeconds() + 1e-9 < until) loop->step(*frames, 1.0 / 60);
     }
     // VANRIDE_WINDOW_SHOTS=DIR keeps the captured frames as PNG files there.
     Picture capture(const char* name = "frame") {
         window->captureNextFrame();
-        front->frame(1.0 / 60);
+        loop->step(*frames, 1.0 / 60);
         if (const char* dir = std::getenv("VANRIDE_WINDOW_SHOTS"); dir && *dir) {
             std::string error;
             window->screenshot(std::filesystem::path(dir) / (std::string(name) + ".png"), error);
@@ -358,16 +441,24 @@ TEST(WindowScreens, ARewardedAdvertCountsDownAndOnlyAFullRunRewards) {
     w.run(1.0);
     Picture p = w.capture("rewarded-advert");
     expectNotBlank(p, "rewarded advert");
-    const auto st = AdOverlay::stateOf(w.ads, w.world.time(), w.window->canvas());
+    const auto st = AdOverlay::stateOf(w.ads, w.ads.now(), w.window->canvas());
     ASSERT_TRUE(st.fullScreen && st.rewarded);
     // The advert's gold card fills the middle of the screen, the close button its corner.
     EXPECT_TRUE(near(p.at(300, 200), Color{0.95f, 0.75f, 0.2f})) << std::hex << p.at(300, 200);
     EXPECT_TRUE(near(p.at(static_cast<int>(st.close.x + 4), static_cast<int>(st.close.y + 4)), Color{0.9f, 0.9f, 0.92f}));
+    // The game stands still under it: no frame, no game time, and keys do
+    // not reach it.
+    const double covered = w.world.time();
+    const auto frames = w.world.engine().frameCount();
+    w.front->handle({InputEvent::KeyDown, 0, 0, Window::KeyUp});
+    w.run(0.2);
+    EXPECT_EQ(w.world.time(), covered);
+    EXPECT_EQ(w.world.engine().frameCount(), frames);
+    EXPECT_TRUE(w.ads.showingAdvert());
     // Presses on the game below do nothing while it is up.
     const WidgetBox* pause = w.box("UI/Controls/PauseBtn");
     ASSERT_NE(pause, nullptr);
     w.click(pause->rect.centreX(), pause->rect.centreY());
-    w.run(0.1);
     EXPECT_FALSE(w.world.scene().find("UI/PasuedPanel")->activeInHierarchy());
 
     w.click(st.close.centreX(), st.close.centreY());  // closed early

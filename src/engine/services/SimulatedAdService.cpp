@@ -86,7 +86,8 @@ bool SimulatedAdService::mayShow(const std::string& what) {
 void SimulatedAdService::start(bool rewarded, std::function<void()> onReward) {
     const double seconds = settings_.advertSeconds > 0 ? settings_.advertSeconds : 0.0;
     const std::uint64_t id = nextAdvertId_++;
-    advert_ = Advert{id, rewarded, std::move(onReward), Time::time() + seconds, sceneGeneration(), Time::time()};
+    const double at = now();
+    advert_ = Advert{id, rewarded, std::move(onReward), at + seconds, sceneGeneration(), at};
     if (seconds == 0.0) {
         // If the scene unloads before the frame ends this is dropped, and
         // update() or the next request ends the advert instead.
@@ -96,8 +97,18 @@ void SimulatedAdService::start(bool rewarded, std::function<void()> onReward) {
     }
 }
 
+double SimulatedAdService::now() const { return clock_ ? clock_() : Time::time(); }
+
 void SimulatedAdService::update() {
-    if (advert_ && Time::time() >= advert_->endsAt) finish(advert_->id, false);
+    if (advert_ && now() >= advert_->endsAt) finish(advert_->id, false);
+}
+
+void SimulatedAdService::updateStill() {
+    if (advert_ && now() >= advert_->endsAt) finish(advert_->id, true);
+}
+
+void SimulatedAdService::endAdvertNow() {
+    if (advert_) finish(advert_->id, true);
 }
 
 void SimulatedAdService::finish(std::uint64_t id, bool atFrameEnd) {
