@@ -1,6 +1,7 @@
 #include "levels/LevelsClasses.h"
 
 #include "levels/CarPlayer.h"
+#include "levels/LevelTally.h"
 #include "levels/ParkingPoint.h"
 #include "levels/PassengerManager.h"
 #include "levels/TrafficBehavior.h"
@@ -13,6 +14,7 @@ void addLevelsClasses(Catalog& catalog) {
     catalog.add<PassengerManager>("PassengerManager");
     catalog.add<characterdestroy>("characterdestroy");
     catalog.add<ParkingPoint>("ParkingPoint");
+    catalog.add<LevelTally>("LevelTally");
     catalog.add<TrafficBehavior>("TrafficBehavior");
 }
 

@@ -150,7 +150,13 @@ TEST_P(LevelContentTest, PlaysFromTheIntroToTheCompletionPanel) {
     EXPECT_FALSE(shown("UI/LevelFailPanel"));
     EXPECT_FALSE(shown("UI/Controls"));
     EXPECT_FALSE(van->get<VehicleController>()->engineRunning);
-    EXPECT_EQ(find("UI/CompletePanel/MissionScore").get<TextLabel>()->text, "500");
+    // The pay and the balance count up, and settle on what the store holds.
+    const std::string& paid = find("UI/CompletePanel/MissionScore").get<TextLabel>()->text;
+    const std::string& balance = find("UI/CompletePanel/Balance").get<TextLabel>()->text;
+    EXPECT_LT(std::stoi(paid), 500) << "counting up";
+    w.runUntil(tEnter + level.complete + 1.6);
+    EXPECT_EQ(paid, "500");
+    EXPECT_EQ(balance, "Your balance: 500");
     EXPECT_EQ(w.prefs().getInt(keys::TotalCash, 0), 500);
     EXPECT_EQ(w.prefs().getInt(keys::LevelCash, 0), 500);
     for (int i = 0; i < 5; ++i)
