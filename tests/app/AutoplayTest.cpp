@@ -22,6 +22,7 @@
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
 #include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
@@ -103,7 +104,7 @@ protected:
     VehicleController* van = nullptr;
     int nextPresses = 0;
 
-    void TearDown() override { MainMenu::levelNo = 0; }
+    void TearDown() override { test::resetGameGlobals(); }
 
     SceneObject& volume(Scene& s, SceneObject* parent, std::string name, Vec3 at, Vec3 size, float yaw = 0) {
         SceneObject& o = s.create(std::move(name), parent);

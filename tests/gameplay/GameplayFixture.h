@@ -22,6 +22,7 @@
 #include "platform/VehicleRegistry.h"
 #include "platform/VehicleSettings.h"
 #include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride::test {
 
@@ -61,8 +62,8 @@ protected:
     double t0 = 0;  // game time of the first frame, when the level is armed
 
     void SetUp() override {
-        // levelNo is static and outlives every scene and test.
-        MainMenu::levelNo = 0;
+        // The menu's choices outlive every scene and test.
+        test::resetGameGlobals();
         AudioListener::setVolume(1);
         w.addScene(1, "MainMenu", [this](Scene&) {
             ++menuLoads;
@@ -75,7 +76,7 @@ protected:
     }
 
     void TearDown() override {
-        MainMenu::levelNo = 0;
+        test::resetGameGlobals();
         Device::instance().setScreenNeverSleep(false);
         AudioListener::setVolume(1);
     }

@@ -16,6 +16,7 @@
 #include "platform/RigidBody.h"
 #include "platform/TriggerVolume.h"
 #include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride {
 namespace {
@@ -26,7 +27,7 @@ class PassengersTest : public ::testing::Test {
 protected:
     test::TestWorld w;
 
-    void TearDown() override { MainMenu::levelNo = 0; }
+    void TearDown() override { test::resetGameGlobals(); }
 
     SceneObject& figure(const std::string& name, bool follower = true, bool animator = true) {
         SceneObject& o = w.object(name);

@@ -14,6 +14,7 @@
 #include "platform/Slider.h"
 #include "platform/TextLabel.h"
 #include "support/TestWorld.h"
+#include "support/ShippedContent.h"
 
 namespace vanride::test {
 
@@ -36,8 +37,9 @@ protected:
     TextLabel* adProgress = nullptr;
     TextLabel* totalScore = nullptr;
 
-    void SetUp() override { MainMenu::levelNo = 0; }
-    void TearDown() override { MainMenu::levelNo = 0; }
+    // The menu's choices outlive every scene and test.
+    void SetUp() override { resetGameGlobals(); }
+    void TearDown() override { resetGameGlobals(); }
 
     SceneObject& panel(const std::string& name, bool active) { return w.object(name, nullptr, active); }
 

@@ -14,17 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "GameWindow.h"
 #include "app/Autoplay.h"
-#include "app/GameClasses.h"
-#include "app/RunLoop.h"
 #include "core/PrefsKeys.h"
 #include "engine/Engine.h"
-#include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
-#include "engine/services/SimulatedAdService.h"
-#include "menu/MainMenu.h"
-#include "physics/BulletPhysics.h"
-#include "physics/KinematicVans.h"
 #include "platform/AdService.h"
 #include "platform/Camera.h"
 #include "platform/Cutscene.h"
@@ -33,12 +26,8 @@
 #include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
-#include "render/AdOverlay.h"
 #include "render/DrivingControls.h"
 #include "render/UiLayout.h"
-#include "render/Window.h"
-#include "render/WindowFrontEnd.h"
-#include "support/TestWorld.h"
 #include "weather/WeatherController.h"
 
 namespace vanride {
@@ -55,16 +44,14 @@ std::filesystem::path shotsDir() {
 
 // A captured frame with the pixels the widgets and driving pads cover
 // marked, so that what is measured is the world.
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
+struct Frame : test::Picture {
     std::vector<bool> world;  // not under a widget or a pad
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-int red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xff); }
-int green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xff); }
-int blue(std::uint32_t c) { return static_cast<int>(c & 0xff); }
+using test::blue;
+using test::expectNotBlank;
+using test::green;
+using test::red;
 
 struct Tone {
     double luminance = 0, warmth = 0, saturation = 0;  // means, 0..255
@@ -96,102 +83,35 @@ Tone tone(const Frame& f, double y0, double y1) {
     return t;
 }
 
-// A frame is not blank when it has many colours and they are spread out.
-void expectNotBlank(const Frame& f, const std::string& what) {
-    ASSERT_FALSE(f.pixels.empty()) << what;
-    double sum = 0, sum2 = 0;
-    for (std::uint32_t c : f.pixels) {
-        const double l = (red(c) + green(c) + blue(c)) / 3.0;
-        sum += l;
-        sum2 += l * l;
-    }
-    const double n = static_cast<double>(f.pixels.size());
-    EXPECT_GT(std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n))), 8) << what << ": one flat colour";
-}
-
-// The game in a small window inside the test, on fixed frames.
-struct Look {
-    test::TestWorld world;
-    ClassRegistry classes;
-    SimulatedAdService ads{[] {
-        SimulatedAdService::Settings s;
-        s.advertSeconds = AdOverlay::kAdvertSeconds;
-        return s;
-    }()};
-    std::unique_ptr<Window> window;
-    std::unique_ptr<WindowFrontEnd> front;
-    std::unique_ptr<KinematicVans> vans;
-    std::unique_ptr<RunLoop> loop;
-    std::unique_ptr<WindowFrames> frames;
-    std::unique_ptr<BulletPhysics> physics;
+// The game in a small window inside the test, on fixed frames; every
+// frame captured is kept.
+struct Look : test::GameWindow {
+    Look() { shots = shotsDir(); }
 
     // The boot scene with the vans on Bullet, as the game plays.
     void boot() {
-        MainMenu::levelNo = 0;
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, world.engine().scenes()));
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.vsync = false;
-        options.contentDir = VANRIDE_CONTENT_DIR;
-        std::string error;
-        window = Window::open(options, error);
-        ASSERT_NE(window, nullptr) << error;
-        front = std::make_unique<WindowFrontEnd>(world.engine(), *window, &ads);
-        loop = std::make_unique<RunLoop>(world.engine(), &ads);
-        frames = std::make_unique<WindowFrames>(*front, world.engine());
-        physics = std::make_unique<BulletPhysics>(world.engine());
+        addShippedContent(0);
+        open(kWidth, kHeight);
+        bullet();
         ASSERT_TRUE(world.engine().scenes().loadNow(0));
     }
-
+    // The level `levelNo` of the list, its vans without physics.
     void open(int levelNo) {
-        MainMenu::levelNo = levelNo;
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, world.engine().scenes()));
-        WindowOptions options;
-        options.width = kWidth;
-        options.height = kHeight;
-        options.vsync = false;
-        options.contentDir = VANRIDE_CONTENT_DIR;
-        std::string error;
-        window = Window::open(options, error);
-        ASSERT_NE(window, nullptr) << error;
-        front = std::make_unique<WindowFrontEnd>(world.engine(), *window, &ads);
-        loop = std::make_unique<RunLoop>(world.engine(), &ads);
-        frames = std::make_unique<WindowFrames>(*front, world.engine());
-        vans = std::make_unique<KinematicVans>(world.engine());
-        auto index = world.engine().scenes().indexOf("GamePlay");
-        ASSERT_TRUE(index && world.engine().scenes().loadNow(*index));
+        addShippedContent(levelNo);
+        GameWindow::open(kWidth, kHeight);
+        kinematicVans();
+        load("GamePlay");
     }
-    ~Look() {
-        frames.reset();
-        loop.reset();
-        front.reset();
-        vans.reset();
-        physics.reset();
-        MainMenu::levelNo = 0;
-    }
+    using GameWindow::open;
     // Frames of a tenth of a second: the world and its particles move on
     // in few draws.
-    void run(double seconds) {
-        const double until = loop->realSeconds() + seconds;
-        while (loop->realSeconds() + 1e-9 < until) loop->step(*frames, 0.1);
-    }
+    void run(double seconds) { GameWindow::run(seconds, 0.1); }
     // Game time without drawing.
     void skip(double seconds) { world.runFor(seconds); }
     Frame capture(const std::string& name) {
-        window->captureNextFrame();
-        loop->step(*frames, 1.0 / 60);
-        std::string error;
-        EXPECT_TRUE(window->screenshot(shotsDir() / (name + ".png"), error)) << error;
         Frame f;
+        static_cast<test::Picture&>(f) = GameWindow::capture(name);
         const Canvas c = window->canvas();
-        f.width = static_cast<int>(c.windowWidth);
-        f.height = static_cast<int>(c.windowHeight);
-        f.pixels.reserve(static_cast<std::size_t>(f.width) * f.height);
-        for (int y = 0; y < f.height; ++y)
-            for (int x = 0; x < f.width; ++x) f.pixels.push_back(window->capturedPixel(x, y));
         std::vector<Rect> covered;
         for (const WidgetBox& b : window->widgets()) covered.push_back(b.rect);
         if (front->driving()) {

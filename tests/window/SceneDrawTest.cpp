@@ -13,85 +13,33 @@
 #include <string>
 #include <vector>
 
-#include "app/GameClasses.h"
-#include "app/RunLoop.h"
-#include "engine/content/ClassRegistry.h"
-#include "engine/content/Content.h"
-#include "menu/MainMenu.h"
+#include "GameWindow.h"
 #include "platform/Camera.h"
 #include "platform/Light.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEmitter.h"
 #include "render/GlRenderer.h"
 #include "render/SdlDisplay.h"
-#include "render/Window.h"
-#include "render/WindowFrontEnd.h"
-#include "support/TestWorld.h"
 
 namespace vanride {
 namespace {
 
-int red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xff); }
-int green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xff); }
-int blue(std::uint32_t c) { return static_cast<int>(c & 0xff); }
+using test::blue;
+using test::green;
+using test::Picture;
+using test::red;
+
 int differ(std::uint32_t a, std::uint32_t b) {
     return std::abs(red(a) - red(b)) + std::abs(green(a) - green(b)) + std::abs(blue(a) - blue(b));
 }
 double light(std::uint32_t c) { return (red(c) + green(c) + blue(c)) / 3.0; }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const {
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)];
-    }
-};
-
 // A window of the given size over a test world (or the shipped content).
-struct Small {
-    ClassRegistry classes;
-    test::TestWorld world;
-    std::unique_ptr<Window> window;
-    std::unique_ptr<WindowFrontEnd> front;
-    std::unique_ptr<RunLoop> loop;
-    std::unique_ptr<WindowFrames> passes;
-
-    void open(int width, int height) {
-        WindowOptions options;
-        options.vsync = false;
-        options.width = width;
-        options.height = height;
-        options.contentDir = VANRIDE_CONTENT_DIR;
-        std::string error;
-        window = Window::open(options, error);
-        ASSERT_NE(window, nullptr) << error;
-        front = std::make_unique<WindowFrontEnd>(world.engine(), *window, nullptr);
-        loop = std::make_unique<RunLoop>(world.engine(), nullptr);
-        passes = std::make_unique<WindowFrames>(*front, world.engine());
-    }
-    ~Small() {
-        passes.reset();
-        loop.reset();
-        front.reset();
-    }
+struct Small : test::GameWindow {
+    // A window without adverts.
+    void open(int width, int height) { GameWindow::open(width, height, false); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i) loop->step(*passes, 1.0 / 60);
-    }
-    // VANRIDE_WINDOW_SHOTS=DIR keeps the captured frames as PNG files there.
-    Picture capture(const std::string& name) {
-        window->captureNextFrame();
-        loop->step(*passes, 1.0 / 60);
-        if (const char* dir = std::getenv("VANRIDE_WINDOW_SHOTS"); dir && *dir) {
-            std::string error;
-            window->screenshot(std::filesystem::path(dir) / (name + ".png"), error);
-        }
-        Picture p;
-        const Canvas c = window->canvas();
-        p.width = static_cast<int>(c.windowWidth);
-        p.height = static_cast<int>(c.windowHeight);
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) p.pixels.push_back(window->capturedPixel(x, y));
-        return p;
+        for (int i = 0; i < n; ++i) loop->step(*GameWindow::frames, 1.0 / 60);
     }
     SceneObject& eye(Vec3 at, float pitch, float yaw) {
         SceneObject& o = world.object("Eye");
@@ -108,12 +56,10 @@ struct Small {
         m.materials = {material};
         return m;
     }
-    // The shipped content, in scene `scene`.
-    void load(const char* scene) {
-        addGameClasses(classes);
-        ASSERT_TRUE(addContentScenes(VANRIDE_CONTENT_DIR, classes, world.engine().scenes()));
-        auto index = world.engine().scenes().indexOf(scene);
-        ASSERT_TRUE(index && world.engine().scenes().loadNow(*index)) << scene;
+    // The shipped content, in scene `scene`, with `levelNo` the level to play.
+    void load(const char* scene, int levelNo = 0) {
+        addShippedContent(levelNo);
+        GameWindow::load(scene);
     }
     const Material& material(const std::string& name, Color c) {
         Material m;
@@ -376,8 +322,7 @@ TEST(SceneDraw, EveryScreenIsDrawnWithoutOpenGLErrors) {
             Small s;
             s.open(size.width, size.height);
             if (HasFatalFailure()) return;
-            MainMenu::levelNo = 1;
-            s.load(sceneName);
+            s.load(sceneName, 1);
             if (HasFatalFailure()) return;
             s.frames(2);
             SceneObject* ui = s.world.scene().find("UI");
@@ -405,7 +350,6 @@ TEST(SceneDraw, EveryScreenIsDrawnWithoutOpenGLErrors) {
             EXPECT_GT(screens, 2);
             EXPECT_GE(drawn * 4, screens * 3) << drawn << " of " << screens << " screens drawn with colours";
             EXPECT_EQ(s.window->glErrorsSeen(), 0u);
-            MainMenu::levelNo = 0;
         }
     }
 }

@@ -13,8 +13,11 @@
 #include <set>
 #include <fstream>
 #include <string>
+#include <optional>
+#include <utility>
 #include <vector>
 
+#include "GameWindow.h"
 #include "app/GameClasses.h"
 #include "app/RunLoop.h"
 #include "engine/Engine.h"
@@ -45,43 +48,17 @@
 namespace vanride {
 namespace {
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<std::uint32_t> pixels;
-    std::uint32_t at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
-int red(std::uint32_t c) { return static_cast<int>((c >> 16) & 0xff); }
-int green(std::uint32_t c) { return static_cast<int>((c >> 8) & 0xff); }
-int blue(std::uint32_t c) { return static_cast<int>(c & 0xff); }
+using test::blue;
+using test::expectNotBlank;
+using test::green;
+using test::Picture;
+using test::red;
 
 // Close to a content colour (0..1 channels) within a few steps of 255.
 bool near(std::uint32_t c, Color want, int tolerance = 14) {
     auto ch = [](float v) { return static_cast<int>(std::lround(v * 255)); };
     return std::abs(red(c) - ch(want.r)) <= tolerance && std::abs(green(c) - ch(want.g)) <= tolerance &&
            std::abs(blue(c) - ch(want.b)) <= tolerance;
-}
-
-// A frame is not blank when it has many colours and they are spread out.
-void expectNotBlank(const Picture& p, const std::string& what) {
-    ASSERT_FALSE(p.pixels.empty()) << what;
-    double sum = 0, sum2 = 0;
-    std::vector<bool> seen(1 << 12);
-    int distinct = 0;
-    for (std::uint32_t c : p.pixels) {
-        const double l = (red(c) + green(c) + blue(c)) / 3.0;
-        sum += l;
-        sum2 += l * l;
-        const std::size_t key = static_cast<std::size_t>((red(c) >> 4) << 8 | (green(c) >> 4) << 4 | (blue(c) >> 4));
-        if (!seen[key]) {
-            seen[key] = true;
-            ++distinct;
-        }
-    }
-    const double n = static_cast<double>(p.pixels.size());
-    const double sd = std::sqrt(std::max(0.0, sum2 / n - (sum / n) * (sum / n)));
-    EXPECT_GT(distinct, 8) << what << ": hardly any colours";
-    EXPECT_GT(sd, 8) << what << ": one flat colour";
 }
 
 // Share of pixels that differ by more than a few steps.
@@ -329,69 +306,16 @@ TEST(WindowScreens, UnderItsAdvertsTheWindowsGameStandsStillSoItsTraceIsTheHeadl
     std::filesystem::remove_all(dir);
 }
 
-// The game in a window inside the test, on fixed frames.
-struct InWindow {
-    test::TestWorld world;
-    ClassRegistry classes;
-    SimulatedAdService ads{[] {
-        SimulatedAdService::Settings s;
-        s.advertSeconds = AdOverlay::kAdvertSeconds;
-        return s;
-    }()};
-    std::unique_ptr<Window> window;
-    std::unique_ptr<WindowFrontEnd> front;
-    std::unique_ptr<KinematicVans> vans;  // the window's vans run without physics here
-    std::unique_ptr<RunLoop> loop;
-    std::unique_ptr<WindowFrames> frames;
-
+// The game in a window inside the test, on fixed frames; its vans run
+// without physics.
+struct InWindow : test::GameWindow {
     // Tests that look at input rather than at pixels use a small window:
     // llvmpipe's cost is its fill, and the layout scales with the window.
     void open(const char* scene, int levelNo, int width = 1280, int height = 720) {
-        MainMenu::levelNo = levelNo;
-        ASSERT_TRUE(test::addShippedContent(classes, world));
-        WindowOptions options;
-        options.vsync = false;
-        options.width = width;
-        options.height = height;
-        options.contentDir = VANRIDE_CONTENT_DIR;
-        std::string error;
-        window = Window::open(options, error);
-        ASSERT_NE(window, nullptr) << error;
-        front = std::make_unique<WindowFrontEnd>(world.engine(), *window, &ads);
-        loop = std::make_unique<RunLoop>(world.engine(), &ads);
-        frames = std::make_unique<WindowFrames>(*front, world.engine());
-        vans = std::make_unique<KinematicVans>(world.engine());
-        auto index = world.engine().scenes().indexOf(scene);
-        ASSERT_TRUE(index && world.engine().scenes().loadNow(*index));
-    }
-    ~InWindow() {
-        frames.reset();
-        loop.reset();
-        front.reset();
-        vans.reset();
-        test::resetGameGlobals();
-    }
-    // Passes of the run loop for `seconds` of real time at 60 a second
-    // (the game stands still in those under a full-screen advert).
-    void run(double seconds) {
-        const double until = loop->realSeconds() + seconds;
-        while (loop->realSeconds() + 1e-9 < until) loop->step(*frames, 1.0 / 60);
-    }
-    // VANRIDE_WINDOW_SHOTS=DIR keeps the captured frames as PNG files there.
-    Picture capture(const char* name = "frame") {
-        window->captureNextFrame();
-        loop->step(*frames, 1.0 / 60);
-        if (const char* dir = std::getenv("VANRIDE_WINDOW_SHOTS"); dir && *dir) {
-            std::string error;
-            window->screenshot(std::filesystem::path(dir) / (std::string(name) + ".png"), error);
-        }
-        Picture p;
-        const Canvas c = window->canvas();
-        p.width = static_cast<int>(c.windowWidth);
-        p.height = static_cast<int>(c.windowHeight);
-        for (int y = 0; y < p.height; ++y)
-            for (int x = 0; x < p.width; ++x) p.pixels.push_back(window->capturedPixel(x, y));
-        return p;
+        addShippedContent(levelNo);
+        GameWindow::open(width, height);
+        kinematicVans();
+        load(scene);
     }
     const WidgetBox* box(const std::string& path) {
         for (const auto& b : window->widgets())
@@ -456,9 +380,21 @@ TEST(WindowScreens, ARewardedAdvertCountsDownAndOnlyAFullRunRewards) {
     EXPECT_EQ(w.world.engine().frameCount(), frames);
     EXPECT_TRUE(w.ads.showingAdvert());
     // Presses on the game below do nothing while it is up.
+    // The pause button and the advert's close button share the top right
+    // corner: the press goes on a point of the pause button off the close
+    // button, or it would only test closing.
     const WidgetBox* pause = w.box("UI/Controls/PauseBtn");
     ASSERT_NE(pause, nullptr);
-    w.click(pause->rect.centreX(), pause->rect.centreY());
+    auto onClose = [&](float x, float y) {
+        return x >= st.close.x && x <= st.close.x + st.close.w && y >= st.close.y && y <= st.close.y + st.close.h;
+    };
+    const Rect& r = pause->rect;
+    std::optional<std::pair<float, float>> spot;
+    for (auto [fx, fy] : {std::pair{0.5f, 0.5f}, {0.1f, 0.9f}, {0.1f, 0.1f}, {0.9f, 0.9f}, {0.9f, 0.1f}})
+        if (!spot && !onClose(r.x + fx * r.w, r.y + fy * r.h)) spot = std::pair{r.x + fx * r.w, r.y + fy * r.h};
+    ASSERT_TRUE(spot) << "the pause button lies wholly under the advert's close button";
+    w.click(spot->first, spot->second);
+    EXPECT_TRUE(w.ads.showingAdvert()) << "a press on the game closed the advert";
     EXPECT_FALSE(w.world.scene().find("UI/PasuedPanel")->activeInHierarchy());
 
     w.click(st.close.centreX(), st.close.centreY());  // closed early
