@@ -56,3 +56,55 @@ function(vanride_web_program target)
     -sEXIT_RUNTIME=1
     "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']")
 endfunction()
+
+# ---- The window's libraries --------------------------------------------------
+# scripts/web deps builds them into the prefix from Debian's sources: SDL2,
+# FreeType, zlib, libpng, Ogg, Vorbis and libsndfile. They carry the names
+# the desktop's find modules give them, so the backends link the same
+# targets; GL and OpenAL are emscripten's own (WebGL, Web Audio).
+option(VANRIDE_WEB_WINDOW "The browser build plays in a window (WebGL 2, SDL2)" OFF)
+foreach(lib SDL2 freetype png16 z sndfile vorbisenc vorbis ogg)
+  if(NOT EXISTS ${VANRIDE_WEB_PREFIX}/lib/lib${lib}.a)
+    message(FATAL_ERROR "${VANRIDE_WEB_PREFIX} lacks lib${lib}.a: run scripts/web deps")
+  endif()
+endforeach()
+
+function(vanride_web_import target archive)
+  add_library(${target} STATIC IMPORTED GLOBAL)
+  set_target_properties(${target} PROPERTIES
+    IMPORTED_LOCATION ${VANRIDE_WEB_PREFIX}/lib/${archive}
+    INTERFACE_INCLUDE_DIRECTORIES "${ARGV2}"
+    INTERFACE_LINK_LIBRARIES "${ARGV3}")
+endfunction()
+
+vanride_web_import(ZLIB::ZLIB libz.a ${VANRIDE_WEB_PREFIX}/include)
+vanride_web_import(PNG::PNG libpng16.a ${VANRIDE_WEB_PREFIX}/include ZLIB::ZLIB)
+vanride_web_import(Freetype::Freetype libfreetype.a ${VANRIDE_WEB_PREFIX}/include/freetype2 ZLIB::ZLIB)
+vanride_web_import(Ogg::ogg libogg.a ${VANRIDE_WEB_PREFIX}/include)
+vanride_web_import(Vorbis::vorbis libvorbis.a ${VANRIDE_WEB_PREFIX}/include Ogg::ogg)
+vanride_web_import(Vorbis::vorbisenc libvorbisenc.a ${VANRIDE_WEB_PREFIX}/include Vorbis::vorbis)
+vanride_web_import(PkgConfig::SNDFILE libsndfile.a ${VANRIDE_WEB_PREFIX}/include "Vorbis::vorbisenc;Vorbis::vorbis;Ogg::ogg")
+vanride_web_import(PkgConfig::SDL2 libSDL2.a "${VANRIDE_WEB_PREFIX}/include;${VANRIDE_WEB_PREFIX}/include/SDL2")
+# WebGL comes with the program's link flags (VANRIDE_WEB_WINDOW_LINK_OPTIONS).
+add_library(PkgConfig::GLES INTERFACE IMPORTED GLOBAL)
+set(OPENAL_LIBRARY -lopenal)
+
+# What a program that opens the window needs at its link: an OpenGL ES 3
+# context is a WebGL 2 one.
+set(VANRIDE_WEB_WINDOW_LINK_OPTIONS -sMAX_WEBGL_VERSION=2 -sMIN_WEBGL_VERSION=2)
+
+# A small program that uses each of these libraries once in the page, for
+# the browser test (scripts/web test builds it; tests/web/libs_check.cpp).
+function(vanride_web_libs_check)
+  add_executable(vanride_web_libs_check EXCLUDE_FROM_ALL tests/web/libs_check.cpp)
+  target_link_libraries(vanride_web_libs_check PRIVATE vanride_options
+    PkgConfig::SDL2 PkgConfig::GLES Freetype::Freetype PNG::PNG PkgConfig::SNDFILE ${OPENAL_LIBRARY})
+  set_target_properties(vanride_web_libs_check PROPERTIES OUTPUT_NAME libs_check SUFFIX ".js")
+  target_link_options(vanride_web_libs_check PRIVATE
+    -fexceptions
+    ${VANRIDE_WEB_WINDOW_LINK_OPTIONS}
+    -sALLOW_MEMORY_GROWTH=1
+    -sFORCE_FILESYSTEM=1
+    -sINVOKE_RUN=0
+    "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']")
+endfunction()

@@ -8,10 +8,14 @@
 //   - the store lives in IndexedDB: a reload keeps "Levels0" and the
 //     profile, a save is kept even when the page is closed right after it,
 //     and a store that cannot be read is set aside with one line;
-//   - quit (the end of the game) returns to the page's start screen.
+//   - quit (the end of the game) returns to the page's start screen;
+//   - the window's libraries work in the page: SDL2 opens a WebGL 2 context,
+//     FreeType, libpng and libsndfile read the game's font, a picture and a
+//     clip as this test reads them itself, OpenAL takes the clip.
 //
 // Environment: VANRIDE_APP the desktop program (the trace to compare with),
-// WEB_DIR the built page (build/web), SHOTS where the screenshots go.
+// WEB_DIR the built page (build/web), CHECK_DIR the libraries' check
+// (build/web-check), SHOTS where the screenshots go.
 "use strict";
 
 const assert = require("assert");
@@ -20,10 +24,12 @@ const fs = require("fs");
 const http = require("http");
 const os = require("os");
 const path = require("path");
+const zlib = require("zlib");
 const puppeteer = require("puppeteer-core");
 
 const root = path.resolve(__dirname, "../..");
 const webDir = process.env.WEB_DIR || path.join(root, "build/web");
+const checkDir = process.env.CHECK_DIR || path.join(root, "build/web-check");
 const app = process.env.VANRIDE_APP || path.join(root, "build/default/vanride");
 const shots = process.env.SHOTS || path.join(root, "build/web-test");
 fs.mkdirSync(shots, { recursive: true });
@@ -226,6 +232,144 @@ check("the end of the game returns to the start screen", async (ctx) => {
   await page.close();
 });
 
+// What the check's files hold, read here without the libraries under test.
+
+// A PNG of 8-bit RGBA, not interlaced: its size and the sum of its bytes.
+function pngFacts(file) {
+  const d = fs.readFileSync(file);
+  const width = d.readUInt32BE(16), height = d.readUInt32BE(20);
+  assert.deepStrictEqual([d[24], d[25], d[28]], [8, 6, 0], `${file} is not 8-bit RGBA without interlace`);
+  const idat = [];
+  for (let pos = 8; pos < d.length;) {
+    const length = d.readUInt32BE(pos);
+    if (d.toString("latin1", pos + 4, pos + 8) === "IDAT") idat.push(d.subarray(pos + 8, pos + 8 + length));
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * 4;
+  const out = Buffer.alloc(stride * height);
+  let sum = 0;
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    for (let x = 0; x < stride; x++) {
+      const v = raw[y * (stride + 1) + 1 + x];
+      const a = x >= 4 ? out[y * stride + x - 4] : 0;
+      const b = y ? out[(y - 1) * stride + x] : 0;
+      const c = x >= 4 && y ? out[(y - 1) * stride + x - 4] : 0;
+      let p = v;
+      if (filter === 1) p = v + a;
+      else if (filter === 2) p = v + b;
+      else if (filter === 3) p = v + ((a + b) >> 1);
+      else if (filter === 4) {
+        const e = a + b - c, pa = Math.abs(e - a), pb = Math.abs(e - b), pc = Math.abs(e - c);
+        p = v + (pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
+      }
+      out[y * stride + x] = p & 255;
+      sum += p & 255;
+    }
+  }
+  return { width, height, sum };
+}
+
+// An Ogg Vorbis file: channels and rate from its first header, and its
+// length in frames, the granule position of its last page.
+function oggFacts(file) {
+  const d = fs.readFileSync(file);
+  let first = null, granule = null;
+  for (let pos = 0; pos < d.length;) {
+    assert.strictEqual(d.toString("latin1", pos, pos + 4), "OggS", `${file}: no page at ${pos}`);
+    const segments = d[pos + 26];
+    let length = 0;
+    for (let i = 0; i < segments; i++) length += d[pos + 27 + i];
+    if (first === null) first = pos + 27 + segments;
+    granule = Number(d.readBigInt64LE(pos + 6));
+    pos += 27 + segments + length;
+  }
+  assert.strictEqual(d.toString("latin1", first, first + 7), "\x01vorbis", `${file} is not Ogg Vorbis`);
+  return { channels: d[first + 11], rate: d.readUInt32LE(first + 12), frames: granule };
+}
+
+// A TrueType font: the glyph of a character (its Unicode cmap), the units
+// per em and the glyph's advance in those units.
+function fontFacts(file, char) {
+  const d = fs.readFileSync(file);
+  const tables = {};
+  for (let i = 0; i < d.readUInt16BE(4); i++) {
+    const rec = 12 + 16 * i;
+    tables[d.toString("latin1", rec, rec + 4)] = d.readUInt32BE(rec + 8);
+  }
+  let index = 0;
+  const cmap = tables.cmap;
+  for (let i = 0; i < d.readUInt16BE(cmap + 2); i++) {
+    const rec = cmap + 4 + 8 * i;
+    const sub = cmap + d.readUInt32BE(rec + 4);
+    if (d.readUInt16BE(rec) !== 3 || d.readUInt16BE(rec + 2) !== 1 || d.readUInt16BE(sub) !== 4) continue;
+    const segs = d.readUInt16BE(sub + 6) / 2;
+    const ends = sub + 14, starts = ends + 2 * segs + 2, deltas = starts + 2 * segs, ranges = deltas + 2 * segs;
+    for (let s = 0; s < segs; s++) {
+      if (d.readUInt16BE(ends + 2 * s) < char) continue;
+      const start = d.readUInt16BE(starts + 2 * s), range = d.readUInt16BE(ranges + 2 * s);
+      if (start > char) break;
+      const glyph = range ? d.readUInt16BE(ranges + 2 * s + range + 2 * (char - start)) : char;
+      index = glyph ? (glyph + d.readInt16BE(deltas + 2 * s)) & 0xffff : 0;
+      break;
+    }
+    break;
+  }
+  const metrics = d.readUInt16BE(tables.hhea + 34);
+  return {
+    index,
+    unitsPerEm: d.readUInt16BE(tables.head + 18),
+    advance: d.readUInt16BE(tables.hmtx + 4 * Math.min(index, metrics - 1)),
+  };
+}
+
+check("the window's libraries work in the page: SDL2 with WebGL 2, FreeType, libpng, libsndfile, OpenAL", async (ctx) => {
+  const page = await ctx.page({ width: 390, height: 844, deviceScaleFactor: 1 });
+  await page.goto(`${ctx.checkBase}/libs_check.html`);
+  await page.waitForFunction(() => ["ended", "failed"].includes(window.check.state), { timeout: 60000, polling: 100 });
+  const run = await page.evaluate(() => window.check);
+  assert.strictEqual(run.state, "ended", run.errors.join("\n"));
+  assert.strictEqual(run.exitCode, 0, run.errors.join("\n"));
+  const line = run.lines.find((l) => l.startsWith("libs-check "));
+  assert.ok(line, `the check printed no result: ${run.lines.join(" | ")} ${run.errors.join(" | ")}`);
+  const got = JSON.parse(line.slice("libs-check ".length));
+  assert.strictEqual(got.error, undefined, `the check failed: ${got.error}`);
+
+  assert.strictEqual(got.video, "emscripten");
+  assert.match(got.glVersion, /^OpenGL ES 3\.0 \(WebGL 2\.0/);
+  assert.match(got.glslVersion, /^OpenGL ES GLSL ES 3\.00/);
+  assert.deepStrictEqual(got.context, [3, 0]);
+  assert.deepStrictEqual(got.drawable, [64, 48]);
+  const cleared = [0.2, 0.4, 0.6, 1].map((c) => Math.round(c * 255));
+  assert.ok(got.pixel.every((v, i) => Math.abs(v - cleared[i]) <= 1), `cleared to ${cleared}, read back ${got.pixel}`);
+
+  const font = fontFacts(path.join(checkDir, "DejaVuSans.ttf"), "A".charCodeAt(0));
+  assert.ok(font.index > 0, "this test found no glyph for A");
+  assert.strictEqual(got.glyph.index, font.index);
+  assert.strictEqual(got.glyph.unitsPerEm, font.unitsPerEm);
+  // 16.16 pixels at 48 pixels an em, within a 64th of a pixel.
+  const advance = (font.advance * 48 / font.unitsPerEm) * 65536;
+  assert.ok(Math.abs(got.glyph.linearAdvance - advance) <= 1024, `advance ${got.glyph.linearAdvance}, wanted ${advance}`);
+  assert.ok(got.glyph.width >= 20 && got.glyph.width <= 48 && got.glyph.rows >= 25 && got.glyph.rows <= 48,
+    `glyph bitmap ${got.glyph.width}x${got.glyph.rows}`);
+  assert.ok(got.glyph.ink > 255 * 100, `the glyph has almost no ink: ${got.glyph.ink}`);
+
+  assert.deepStrictEqual(got.picture, pngFacts(path.join(checkDir, "picture.png")));
+
+  const clip = oggFacts(path.join(checkDir, "clip.ogg"));
+  // SF_FORMAT_OGG | SF_FORMAT_VORBIS
+  assert.strictEqual(got.clip.format, 0x200060);
+  assert.deepStrictEqual([got.clip.channels, got.clip.rate, got.clip.frames], [clip.channels, clip.rate, clip.frames]);
+  assert.ok(got.clip.peak > 1000, `the clip decoded to near silence (peak ${got.clip.peak})`);
+  assert.ok(got.al.version.length > 0, "OpenAL gave no version");
+  assert.strictEqual(got.al.error, 0);
+  assert.strictEqual(got.al.bufferBytes, clip.frames * clip.channels * 2);
+  ctx.figure(`libraries' check: ${got.glVersion}; glyph A ${got.glyph.width}x${got.glyph.rows}; ` +
+    `clip ${got.clip.frames} frames at ${got.clip.rate} Hz; OpenAL ${got.al.version}`);
+  await page.close();
+});
+
 let tempDir = null;
 function writeTemp(name, text) {
   tempDir = tempDir || fs.mkdtempSync(path.join(os.tmpdir(), "vanride-web-"));
@@ -237,6 +381,8 @@ function writeTemp(name, text) {
 (async () => {
   const server = await serve(webDir);
   const base = `http://127.0.0.1:${server.address().port}`;
+  const checkServer = await serve(checkDir);
+  const checkBase = `http://127.0.0.1:${checkServer.address().port}`;
   const browser = await puppeteer.launch({
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
     headless: "new",
@@ -253,6 +399,7 @@ function writeTemp(name, text) {
     const context = await browser.createBrowserContext();
     const ctx = {
       base,
+      checkBase,
       figure: (f) => figures.push(f),
       page: async (viewport) => {
         const p = await context.newPage();
@@ -273,6 +420,7 @@ function writeTemp(name, text) {
   for (const f of figures) console.log(`figure: ${f}`);
   await browser.close();
   server.close();
+  checkServer.close();
   console.log(failed ? `${failed} of ${checks.length} browser checks failed` : "all browser checks passed");
   process.exit(failed ? 1 : 0);
 })().catch((e) => {
