@@ -97,8 +97,11 @@ void TriggerStep::collectBoxOverlaps() {
     claimedMovers_.resize(movers_.size(), 0);
     claimedVolumes_.resize(volumes_.size(), 0);
     moverPositions_.resize(movers_.size());
-    for (std::size_t m = 0; m < movers_.size(); ++m)
-        if (movers_[m]->activeInHierarchy()) moverPositions_[m] = movers_[m]->position();
+    moverActive_.resize(movers_.size());
+    for (std::size_t m = 0; m < movers_.size(); ++m) {
+        moverActive_[m] = movers_[m]->activeInHierarchy();
+        if (moverActive_[m]) moverPositions_[m] = movers_[m]->position();
+    }
     for (std::uint32_t v = 0; v < volumes_.size(); ++v) {
         TriggerVolume& volume = *volumes_[v];
         if (!volume.enabled() || !volume.object().activeInHierarchy()) continue;
@@ -111,10 +114,13 @@ void TriggerStep::collectBoxOverlaps() {
         const Vec3 half = volume.size * 0.5f;
         const float reach = half.length() * 1.001f + 1e-3f;
         const float reachSquared = reach * reach;
+        // The volume is usable here; a mover is when it is shown and is not
+        // the volume's own object (what usable() asks, from this step's list).
+        const bool claimed = claimedVolumes_[v] != 0;
         for (std::uint32_t m = 0; m < movers_.size(); ++m) {
-            if ((claimedVolumes_[v] && claimedMovers_[m]) || !usable(v, m)) continue;
+            if (!moverActive_[m] || (claimed && claimedMovers_[m])) continue;
             const Vec3 d = moverPositions_[m] - at;
-            if (d.x * d.x + d.y * d.y + d.z * d.z > reachSquared) continue;
+            if (d.x * d.x + d.y * d.y + d.z * d.z > reachSquared || movers_[m] == &o) continue;
             if (contains(volume, at, rotation, moverPositions_[m])) overlaps_.push_back({&volume, movers_[m]});
         }
     }

@@ -105,6 +105,7 @@ private:
     std::vector<Event> enters_;
     std::vector<Event> stays_;
     std::vector<Vec3> moverPositions_;
+    std::vector<char> moverActive_;  // this step's activeInHierarchy of each mover
     std::vector<char> claimedMovers_;   // by index, this step
     std::vector<char> claimedVolumes_;
     std::uint64_t steps_ = 0;
