@@ -2,10 +2,13 @@
 
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
+#include <LinearMath/btQuickprof.h>
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -53,41 +56,50 @@ btScalar dampingFor(float k) { return static_cast<btScalar>(1.0 - std::exp(-std:
 // step and a parked van bobs and creeps. Boxes and the ground plane are
 // hit exactly here; other shapes go to Bullet's own test. The rays start
 // inside the van's own chassis, which they pass through.
+//
+// A van casts four short rays each sub-step, close together. The first ray
+// of a sub-step gathers what lies near all four (the world's objects, and
+// each compound's pieces, with the bounds their trees hold); each ray then
+// takes from that what its own bounds meet, by the same bounds test, in the
+// same order: the same candidates a search of the trees would give it.
+// Nothing moves in the trees while the vans cast (the sub-step has moved the
+// bodies before); the next sub-step asks the world again. The scenery's
+// pieces never move, so what was gathered of them, with room around, serves
+// the sub-steps after as long as the rays stay inside it and the scenery is
+// not rebuilt (its version, counted by the world, says so).
 class WheelRays : public btVehicleRaycaster {
+    // How far around the rays the scenery's pieces are gathered: a van at
+    // 100 km/h moves 14 cm a sub-step.
+    static constexpr btScalar kKeptRoom = 1.0f;
+
 public:
-    WheelRays(btDynamicsWorld& world, const btCollisionObject& chassis) : world_(world), chassis_(chassis) {}
+    // tick: counts the world's sub-steps; scenery: the scenery's rebuilds.
+    WheelRays(btDynamicsWorld& world, const btCollisionObject& chassis, const std::uint64_t& tick,
+              const std::uint64_t& scenery)
+        : world_(world), chassis_(chassis), tick_(tick), scenery_(scenery) {}
+    // The van whose wheels cast: its wheels are placed for the sub-step
+    // before the first of them casts.
+    void setVehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
 
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override {
-        // A wheel's ray is short: the objects whose bounds meet the ray's
-        // own bounds are the candidates (a box query prunes the tree far
-        // better than a ray walk); the exact cast below decides.
-        struct Candidates : btBroadphaseAabbCallback {
-            const btCollisionObject* self;
-            std::vector<const btCollisionObject*>* found;
-            bool process(const btBroadphaseProxy* proxy) override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (o != self && o->hasContactResponse()) found->push_back(o);
-                return true;
-            }
-        } candidates;
-        candidates.self = &chassis_;
-        found_.clear();
-        candidates.found = &found_;
         btVector3 low = from, high = from;
         low.setMin(to);
         high.setMax(to);
-        world_.getBroadphase()->aabbTest(low, high, candidates);
+        if (!gathered_ || gatheredTick_ != tick_ || !within(low, high, gatheredLow_, gatheredHigh_)) gather(low, high);
+        const btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
 
         btScalar best = 2;
         btVector3 normal(0, 1, 0);
         const btCollisionObject* hit = nullptr;
-        for (const btCollisionObject* o : found_) {
+        for (std::size_t k = 0; k < used_; ++k) {
+            const Near& n = near_[k];
+            if (!Intersect(n.bounds, bounds)) continue;
             btScalar t = 2;
-            btVector3 n;
-            if (!castObject(*o, from, to, t, n) || t >= best) continue;
+            btVector3 normalHere;
+            if (!castObject(n, from, to, t, normalHere) || t >= best) continue;
             best = t;
-            normal = n;
-            hit = o;
+            normal = normalHere;
+            hit = n.object;
         }
         const btRigidBody* body = hit ? btRigidBody::upcast(hit) : nullptr;
         if (!body) return nullptr;
@@ -97,31 +109,166 @@ public:
         return const_cast<btRigidBody*>(body);
     }
 
+    // The scenery compound's pieces placed in the world, one a child, kept
+    // by the body that owns the compound (as its user pointer).
+    using Places = std::vector<btTransform>;
+
 private:
+    struct Piece {
+        int index;
+        btDbvtVolume bounds;  // as the compound's tree holds it
+    };
+    // A compound's pieces near the rays.
+    struct Gathered {
+        const void* key = nullptr;  // the scenery compound's places
+        std::uint64_t scenery = 0;  // the scenery's version it was gathered in
+        bool tree = false;          // its pieces were gathered from its tree
+        btVector3 low, high;        // what was gathered, in the compound's frame
+        std::vector<Piece> pieces;  // by index
+    };
+    struct Near {
+        const btCollisionObject* object;
+        btDbvtVolume bounds;  // as the broadphase holds it
+        Gathered* gathered = nullptr;  // a compound's
+    };
+
+    static bool within(const btVector3& low, const btVector3& high, const btVector3& outerLow,
+                       const btVector3& outerHigh) {
+        return low.x() >= outerLow.x() && low.y() >= outerLow.y() && low.z() >= outerLow.z() &&
+               high.x() <= outerHigh.x() && high.y() <= outerHigh.y() && high.z() <= outerHigh.z();
+    }
+
+    // Everything near this ray and the rays of the van's other wheels (as
+    // Bullet casts them: from the wheel's hard point along its suspension).
+    void gather(const btVector3& rayLow, const btVector3& rayHigh) {
+        gathered_ = true;
+        gatheredTick_ = tick_;
+        btVector3 low = rayLow, high = rayHigh;
+        for (int i = 0; vehicle_ && i < vehicle_->getNumWheels(); ++i) {
+            const btWheelInfo& wheel = vehicle_->getWheelInfo(i);
+            const btVector3& from = wheel.m_raycastInfo.m_hardPointWS;
+            const btVector3 to =
+                from + wheel.m_raycastInfo.m_wheelDirectionWS * (wheel.getSuspensionRestLength() + wheel.m_wheelsRadius);
+            low.setMin(from);
+            low.setMin(to);
+            high.setMax(from);
+            high.setMax(to);
+        }
+        const btVector3 room(0.01f, 0.01f, 0.01f);
+        gatheredLow_ = low - room;
+        gatheredHigh_ = high + room;
+        struct Candidates : btBroadphaseAabbCallback {
+            const btCollisionObject* self;
+            WheelRays* rays;
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+                if (o == self || !o->hasContactResponse()) return true;
+                rays->addNear(*o, static_cast<const btDbvtProxy*>(proxy)->leaf->volume);
+                return true;
+            }
+        } candidates;
+        candidates.self = &chassis_;
+        candidates.rays = this;
+        used_ = 0;
+        others_ = 0;
+        world_.getBroadphase()->aabbTest(gatheredLow_, gatheredHigh_, candidates);
+    }
+
+    void addNear(const btCollisionObject& o, const btDbvtVolume& bounds) {
+        if (used_ == near_.size()) near_.emplace_back();
+        Near& n = near_[used_++];
+        n.object = &o;
+        n.bounds = bounds;
+        n.gathered = nullptr;
+        const btCollisionShape* shape = o.getCollisionShape();
+        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return;
+        // The gathered box in the compound's frame, with room for rounding.
+        btVector3 low, high;
+        const btVector3 half = (gatheredHigh_ - gatheredLow_) * 0.5f;
+        btTransformAabb(half, 0, o.getWorldTransform().inverse() * btTransform(btMatrix3x3::getIdentity(),
+                                                                                 (gatheredLow_ + gatheredHigh_) * 0.5f),
+                        low, high);
+        const btVector3 room(0.01f, 0.01f, 0.01f);
+        low -= room;
+        high += room;
+        // The scenery's compounds are known by their places, which stay
+        // where they are through rebuilds: the version tells the rebuilds.
+        const void* key = o.getUserPointer();
+        const bool scenery = key != nullptr;
+        if (scenery) {
+            for (auto& g : kept_)
+                if (g->key == key && g->scenery == scenery_ && within(low, high, g->low, g->high)) {
+                    n.gathered = g.get();
+                    return;
+                }
+        }
+        // Anew: a scenery compound's with room for the next sub-steps (in
+        // place of what was kept of it), another's for this sub-step.
+        Gathered* g = nullptr;
+        if (scenery) {
+            for (auto& kept : kept_)
+                if (kept->key == key || kept->scenery != scenery_) g = kept.get();
+            if (!g) g = kept_.emplace_back(std::make_unique<Gathered>()).get();
+            const btVector3 ahead(kKeptRoom, kKeptRoom, kKeptRoom);
+            low -= ahead;
+            high += ahead;
+        } else {
+            if (others_ == other_.size()) other_.push_back(std::make_unique<Gathered>());
+            g = other_[others_++].get();
+        }
+        g->key = key;
+        g->scenery = scenery_;
+        g->low = low;
+        g->high = high;
+        g->pieces.clear();
+        const btDbvt* tree = static_cast<const btCompoundShape*>(shape)->getDynamicAabbTree();
+        g->tree = tree && tree->m_root;
+        n.gathered = g;
+        if (!g->tree) return;
+        struct Pieces : btDbvt::ICollide {
+            std::vector<Piece>* found = nullptr;
+            void Process(const btDbvtNode* leaf) override { found->push_back({leaf->dataAsInt, leaf->volume}); }
+        } collect;
+        collect.found = &g->pieces;
+        tree->collideTV(tree->m_root, btDbvtVolume::FromMM(low, high), collect);
+        std::sort(g->pieces.begin(), g->pieces.end(), [](const Piece& a, const Piece& b) { return a.index < b.index; });
+    }
+
     // The nearest entry of the ray into the object. The scenery is two
     // compounds (the road's pieces and the rest): a compound's pieces whose
     // bounds meet the ray's own are cast, in the order they were added, so
     // the answer does not hang on the tree's shape.
-    bool castObject(const btCollisionObject& o, const btVector3& from, const btVector3& to, btScalar& t,
-                    btVector3& normal) {
+    bool castObject(const Near& n, const btVector3& from, const btVector3& to, btScalar& t, btVector3& normal) {
+        const btCollisionObject& o = *n.object;
         const btCollisionShape* shape = o.getCollisionShape();
         const btTransform& frame = o.getWorldTransform();
-        if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return cast(o, *shape, frame, from, to, t, normal);
+        if (!n.gathered) return cast(o, *shape, frame, from, to, t, normal);
+        const Gathered& g = *n.gathered;
         const auto* compound = static_cast<const btCompoundShape*>(shape);
+        const auto* places = static_cast<const Places*>(o.getUserPointer());
+        if (places && places->size() != static_cast<std::size_t>(compound->getNumChildShapes())) places = nullptr;
         pieces_.clear();
-        if (const btDbvt* tree = compound->getDynamicAabbTree(); tree && tree->m_root) {
-            struct Pieces : btDbvt::ICollide {
-                std::vector<int>* found = nullptr;
-                void Process(const btDbvtNode* leaf) override { found->push_back(leaf->dataAsInt); }
-            } collect;
-            collect.found = &pieces_;
+        if (g.tree) {
             const btTransform inverse = frame.inverse();
             const btVector3 a = inverse(from), b = inverse(to);
             btVector3 low = a, high = a;
             low.setMin(b);
             high.setMax(b);
-            tree->collideTV(tree->m_root, btDbvtVolume::FromMM(low, high), collect);
-            std::sort(pieces_.begin(), pieces_.end());
+            const btDbvtVolume bounds = btDbvtVolume::FromMM(low, high);
+            if (within(low, high, g.low, g.high)) {
+                for (const Piece& p : g.pieces)
+                    if (Intersect(p.bounds, bounds)) pieces_.push_back(p.index);
+            } else {
+                // Out of what was gathered (never for a wheel's ray): ask the tree.
+                struct Pieces : btDbvt::ICollide {
+                    std::vector<int>* found = nullptr;
+                    void Process(const btDbvtNode* leaf) override { found->push_back(leaf->dataAsInt); }
+                } collect;
+                collect.found = &pieces_;
+                const btDbvt* tree = compound->getDynamicAabbTree();
+                tree->collideTV(tree->m_root, bounds, collect);
+                std::sort(pieces_.begin(), pieces_.end());
+            }
         } else {
             for (int i = 0; i < compound->getNumChildShapes(); ++i) pieces_.push_back(i);
         }
@@ -129,9 +276,8 @@ private:
         for (int i : pieces_) {
             btScalar ti = 2;
             btVector3 ni;
-            if (!cast(o, *compound->getChildShape(i), frame * compound->getChildTransform(i), from, to, ti, ni) ||
-                ti >= t)
-                continue;
+            const btTransform place = places ? (*places)[static_cast<std::size_t>(i)] : frame * compound->getChildTransform(i);
+            if (!cast(o, *compound->getChildShape(i), place, from, to, ti, ni) || ti >= t) continue;
             t = ti;
             normal = ni;
             any = true;
@@ -197,7 +343,17 @@ private:
 
     btDynamicsWorld& world_;
     const btCollisionObject& chassis_;
-    std::vector<const btCollisionObject*> found_;
+    const std::uint64_t& tick_;
+    const std::uint64_t& scenery_;
+    const btRaycastVehicle* vehicle_ = nullptr;
+    bool gathered_ = false;
+    std::uint64_t gatheredTick_ = 0;
+    btVector3 gatheredLow_, gatheredHigh_;
+    std::vector<Near> near_;  // the first used_ are this sub-step's
+    std::size_t used_ = 0;
+    std::vector<std::unique_ptr<Gathered>> kept_;   // the scenery's, kept from sub-step to sub-step
+    std::vector<std::unique_ptr<Gathered>> other_;  // other compounds', this sub-step's first others_
+    std::size_t others_ = 0;
     std::vector<int> pieces_;
 };
 
@@ -287,6 +443,11 @@ public:
     }
 };
 
+// Bullet times each part of its step into a tree of named zones, read by
+// nobody here: a twentieth of the campaign's time. The zones do nothing.
+void noZone(const char*) {}
+void noZoneLeft() {}
+
 }  // namespace
 
 struct BulletPhysics::World {
@@ -312,12 +473,18 @@ struct BulletPhysics::World {
     // rest: Bullet visits every object of its world several times a
     // sub-step, and a level holds hundreds of pieces. Rebuilt before the next
     // step when a piece comes or goes.
+    // Each piece's place in the world is kept with its compound for the
+    // wheels' rays (the body's user pointer); a rebuild makes the body, the
+    // compound and the places anew.
     struct Scenery {
         std::unique_ptr<btCompoundShape> shape;
         std::unique_ptr<btRigidBody> body;
+        WheelRays::Places places;
     };
     Scenery road, solid;
     bool sceneryChanged = false;
+    std::uint64_t ticks = 0;  // Bullet's sub-steps, counted as each begins
+    std::uint64_t sceneryVersion = 0;  // one more at each drop and rebuild
 
     World() {
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -326,6 +493,8 @@ struct BulletPhysics::World {
         // when it is put in its new place. A level holds thousands of static
         // pieces, and refreshing them all was most of a headless frame.
         world.setForceUpdateAllAabbs(false);
+        world.setInternalTickCallback([](btDynamicsWorld* w, btScalar) { ++static_cast<World*>(w->getWorldUserInfo())->ticks; },
+                                      this, true);
         broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&ghostPairs);
         btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, &groundShape);
         ground = std::make_unique<btRigidBody>(info);
@@ -367,15 +536,16 @@ struct BulletPhysics::World {
         tuning.m_suspensionDamping = 4.3f;
         tuning.m_frictionSlip = 2.5f;
         tuning.m_maxSuspensionForce = 60000.0f;
-        van->raycaster = std::make_unique<WheelRays>(world, *van->body);
-        van->vehicle = std::make_unique<btRaycastVehicle>(tuning, van->body.get(), van->raycaster.get());
+        constexpr float radius = 0.4f, rest = 0.35f;
+        auto rays = std::make_unique<WheelRays>(world, *van->body, ticks, sceneryVersion);
+        van->vehicle = std::make_unique<btRaycastVehicle>(tuning, van->body.get(), rays.get());
+        rays->setVehicle(van->vehicle.get());
+        van->raycaster = std::move(rays);
         van->vehicle->setCoordinateSystem(0, 1, 2);
         const btVector3 down(0, -1, 0), axle(-1, 0, 0);
-        constexpr float radius = 0.4f, rest = 0.35f;
         for (int i = 0; i < 4; ++i) {
-            const bool front = i < 2;
-            const btVector3 at((i % 2 == 0) ? 0.85f : -0.85f, 0.75f, front ? 1.6f : -1.6f);
-            btWheelInfo& wheel = van->vehicle->addWheel(at, down, axle, rest, radius, tuning, front);
+            const btVector3 at((i % 2 == 0) ? 0.85f : -0.85f, 0.75f, i < 2 ? 1.6f : -1.6f);
+            btWheelInfo& wheel = van->vehicle->addWheel(at, down, axle, rest, radius, tuning, i < 2);
             wheel.m_rollInfluence = 0.1f;
         }
         world.addAction(van->vehicle.get());
@@ -492,16 +662,19 @@ struct BulletPhysics::World {
     // that is gone; back at the next step.
     void dropScenery() {
         sceneryChanged = true;
+        ++sceneryVersion;
         for (Scenery* part : {&road, &solid}) {
             if (part->body) world.removeRigidBody(part->body.get());
             part->body.reset();
             part->shape.reset();
+            part->places.clear();
         }
     }
 
     void rebuildScenery() {
         dropScenery();
         sceneryChanged = false;
+        ++sceneryVersion;
         for (Scenery* part : {&road, &solid}) {
             const bool isRoad = part == &road;
             const auto count = std::count_if(statics.begin(), statics.end(),
@@ -516,6 +689,10 @@ struct BulletPhysics::World {
             btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, part->shape.get());
             part->body = std::make_unique<btRigidBody>(info);
             part->body->setFriction(1.0f);
+            const btTransform& frame = part->body->getWorldTransform();
+            for (int i = 0; i < part->shape->getNumChildShapes(); ++i)
+                part->places.push_back(frame * part->shape->getChildTransform(i));
+            part->body->setUserPointer(&part->places);
             if (isRoad)
                 world.addRigidBody(part->body.get(), kRoadFilter,
                                    btBroadphaseProxy::AllFilter & ~(btBroadphaseProxy::StaticFilter |
@@ -537,6 +714,8 @@ struct BulletPhysics::World {
 };
 
 BulletPhysics::BulletPhysics(Engine& engine) : engine_(engine), world_(std::make_unique<World>()) {
+    btSetCustomEnterProfileZoneFunc(noZone);
+    btSetCustomLeaveProfileZoneFunc(noZoneLeft);
     engine_.addBackend(*this);
 }
 

@@ -280,6 +280,35 @@ TEST_F(Physics, SceneryHiddenLetsTheVanOnAndSceneryShownStopsItAgain) {
     EXPECT_GT(c.object().position().z, 40.0f) << "the van reversed through the gate shown again";
 }
 
+// The wheels keep what they found of the scenery from step to step while
+// the van stands: a piece shown or hidden under a standing van is felt at
+// once, as is a slab that grows in place (the same object, the scenery
+// rebuilt around it).
+TEST_F(Physics, AStandingVansWheelsFeelSceneryShownAndHiddenUnderIt) {
+    VehicleController& c = van();
+    w.runFor(2);
+    const float onRoad = c.object().position().y;
+
+    // A slab a little thinner than a kerb, under all four wheels.
+    SceneObject& slab = scenery("Slab", "box", {6, 0.3f, 8}, {0, 0.25f, 0});
+    w.runFor(2);
+    const float onSlab = c.object().position().y;
+    EXPECT_NEAR(onSlab, onRoad + 0.3f, 0.05f) << "the wheels did not find the slab shown under them";
+
+    slab.setActive(false);
+    w.runFor(2);
+    EXPECT_NEAR(c.object().position().y, onRoad, 0.05f) << "the wheels still stood on the hidden slab";
+
+    slab.setActive(true);
+    w.runFor(2);
+    EXPECT_NEAR(c.object().position().y, onSlab, 0.05f) << "the slab shown again was not felt";
+
+    // Another piece shown elsewhere rebuilds the scenery; the slab is still felt.
+    scenery("Kerb", "box", {20, 0.15f, 0.6f}, {0, 0.175f, 60});
+    w.runFor(1);
+    EXPECT_NEAR(c.object().position().y, onSlab, 0.05f) << "a rebuild lost the slab under the wheels";
+}
+
 TEST_F(Physics, AnInterpolatingVanGlidesBetweenStepsAndIsStillPlacedExactly) {
     // 60 frames a second over 50 steps a second: without interpolation one
     // frame in six shows no movement at all.
