@@ -397,6 +397,10 @@ struct Static {
 // Everything else solid (walls, houses, trunks, posts, a tunnel, thick
 // slabs) still stops the body.
 constexpr int kRoadFilter = 64;  // past Bullet's own filter bits
+// The scenery's trees are split top-down until a few pieces are left in a
+// branch (Bullet's own default pairs up the last 128 by trying every pair,
+// which took a twentieth of the campaign in its rebuilds).
+constexpr int kTreeSplitDownTo = 8;
 constexpr float kRoadPieceHeight = 0.35f;  // below the body's clearance over its wheels' contact
 constexpr float kRoadPieceTiltCos = 0.94f;  // about 20 degrees
 
@@ -685,7 +689,7 @@ struct BulletPhysics::World {
                 if (piece->road == isRoad) part->shape->addChildShape(piece->frame, piece->shape.get());
             // Pieces added one by one leave a lopsided tree; the wheels' rays
             // and the chassis search it every sub-step.
-            if (btDbvt* tree = part->shape->getDynamicAabbTree()) tree->optimizeTopDown();
+            if (btDbvt* tree = part->shape->getDynamicAabbTree()) tree->optimizeTopDown(kTreeSplitDownTo);
             btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, part->shape.get());
             part->body = std::make_unique<btRigidBody>(info);
             part->body->setFriction(1.0f);
