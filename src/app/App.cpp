@@ -21,6 +21,7 @@
 #include "app/RunLoop.h"
 #include "app/Script.h"
 #include "app/SessionRecord.h"
+#include "app/WindowModule.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
 #include "engine/store/DataPaths.h"
@@ -41,13 +42,6 @@
 #include "platform/VehicleRegistry.h"
 #include "physics/BulletPhysics.h"
 #include "physics/KinematicVans.h"
-#if VANRIDE_WINDOW
-#include "audio/ClipDecoder.h"
-#include "audio/OpenAlAudio.h"
-#include "render/AdOverlay.h"
-#include "render/Window.h"
-#include "render/WindowFrontEnd.h"
-#endif
 
 #ifndef VANRIDE_CONTENT_DIR
 #define VANRIDE_CONTENT_DIR "content"
@@ -59,13 +53,6 @@
 namespace vanride {
 
 namespace {
-
-#if VANRIDE_WINDOW
-constexpr double kWindowAdvertSeconds = AdOverlay::kAdvertSeconds;
-#else
-// A build without the window (the browser's, so far) runs every game headless.
-constexpr double kWindowAdvertSeconds = 0;
-#endif
 
 std::atomic<bool> stopRequested{false};
 
@@ -288,12 +275,11 @@ private:
     std::string error_;
 };
 
-#if VANRIDE_WINDOW
 // Saves the window's frame as a PNG without ever writing through what is at
 // `file`: the picture goes to a file of its own beside it, which then takes
 // its name, so a failed save leaves no half picture and a link is replaced,
 // not followed.
-bool savePicture(WindowFrontEnd& front, const std::filesystem::path& file, std::string& why) {
+bool savePicture(WindowRun& front, const std::filesystem::path& file, std::string& why) {
     if (auto fault = pictureFileFault(file); !fault.empty()) {
         why = fault;
         return false;
@@ -314,7 +300,13 @@ bool savePicture(WindowFrontEnd& front, const std::filesystem::path& file, std::
     return true;
 }
 
-#endif
+// The window's module, or null with its one line on `err`.
+const WindowModule* windowModule(std::ostream& err) {
+    std::string error;
+    const WindowModule* module = loadWindowModule(windowModuleFile(executableDir()), error);
+    if (!module) err << "vanride: " << error << '\n';
+    return module;
+}
 
 }  // namespace
 
@@ -357,9 +349,16 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
     }
 
 #if VANRIDE_WINDOW
-    if (line.checkContent) return finish(out, err, checkContent(content, classes, out, clipFault) == 0 ? 0 : 1);
+    if (line.checkContent) {
+        // The sound files are checked by the decoder the window plays them with.
+        const WindowModule* module = windowModule(err);
+        if (!module) return finish(out, err, 1);
+        auto clips = [module](const std::filesystem::path& file) { return module->clipFault(file); };
+        return finish(out, err, checkContent(content, classes, out, clips) == 0 ? 0 : 1);
+    }
 #else
     if (line.checkContent) return finish(out, err, checkContent(content, classes, out) == 0 ? 0 : 1);
+    // A build without the window (the browser's, so far) runs every game headless.
     line.headless = true;
 #endif
 
@@ -451,20 +450,22 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
     // The window opens before the game starts, so that without a display
     // the run says so in its one line and nothing else.
     bool windowed = false;
-#if VANRIDE_WINDOW
-    std::unique_ptr<Window> window;
+    double windowAdvertSeconds = 0;
+    std::unique_ptr<WindowRun> window;
     if (!line.headless) {
-        WindowOptions options;
+        const WindowModule* module = windowModule(err);
+        if (!module) return finish(out, err, 1);
+        WindowRequest options;
         options.width = line.windowWidth;
         options.height = line.windowHeight;
         options.fullscreen = line.fullscreen;
         options.contentDir = content;
-        options.driver = line.renderer == CommandLine::Renderer::OpenGL     ? WindowOptions::Driver::OpenGL
-                         : line.renderer == CommandLine::Renderer::Software ? WindowOptions::Driver::Software
-                                                                            : WindowOptions::Driver::Auto;
+        options.driver = line.renderer == CommandLine::Renderer::OpenGL     ? WindowRequest::Driver::OpenGL
+                         : line.renderer == CommandLine::Renderer::Software ? WindowRequest::Driver::Software
+                                                                            : WindowRequest::Driver::Auto;
         if (line.seconds) options.vsync = false;  // a timed run goes as fast as it draws
         std::string error;
-        window = Window::open(options, error);
+        window = module->open(options, error);
         if (!window) {
             err << "vanride: " << error << '\n';
             return finish(out, err, 1);
@@ -472,8 +473,8 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         Log::info(fmt::format("Window: {}x{} on the {} renderer", options.width, options.height,
                               window->driverName()));
         windowed = true;
+        windowAdvertSeconds = module->advertSeconds();
     }
-#endif
 
     // Traced, the game sees the store and the ad service through tracing
     // wrappers; untraced, nothing stands between.
@@ -541,7 +542,7 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         header.level = line.level;
         header.ads = line.adsPresent;
         header.offline = line.offline;
-        header.advertSeconds = line.headless ? 0 : kWindowAdvertSeconds;
+        header.advertSeconds = line.headless ? 0 : windowAdvertSeconds;
         header.physics = line.physics    ? SessionRecord::Physics::Bullet
                          : line.headless ? SessionRecord::Physics::None
                                          : SessionRecord::Physics::Kinematic;
@@ -554,7 +555,7 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         settings.offline = line.offline;
         // In the window a full-screen advert stays up long enough to be seen,
         // closed, or watched to its reward.
-        if (!line.headless) settings.advertSeconds = kWindowAdvertSeconds;
+        if (!line.headless) settings.advertSeconds = windowAdvertSeconds;
         if (replay) settings.advertSeconds = replay->advertSeconds;
         ads = std::make_unique<SimulatedAdService>(settings);
         AdService::setInstance(ads.get());
@@ -588,20 +589,16 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
     {
         // Sound plays in the window; headless runs are silent. The backend
         // outlives the engine and sees the first scene load.
-#if VANRIDE_WINDOW
-        std::unique_ptr<OpenAlAudio> audio;
-#endif
+        struct SoundGuard {
+            WindowRun* window;
+            ~SoundGuard() {
+                if (window) window->endSound();
+            }
+        } soundGuard{window.get()};
         Engine::Options engineOptions;
         if (replay) engineOptions.randomSeed = replay->seed;
         Engine engine(engineOptions);
-#if VANRIDE_WINDOW
-        if (window) {
-            OpenAlAudio::Options sound;
-            sound.contentDir = content;
-            audio = std::make_unique<OpenAlAudio>(sound);
-            engine.addBackend(*audio);
-        }
-#endif
+        if (window) window->startSound(engine, content);
         // Before the first scene is built, so every body and volume is seen.
         std::optional<BulletPhysics> physics;
         if (line.physics) physics.emplace(engine);
@@ -610,13 +607,14 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         std::optional<KinematicVans> kinematic;
         if (!line.physics && (windowed || (replay && replay->physics == SessionRecord::Physics::Kinematic)))
             kinematic.emplace(engine);
-#if VANRIDE_WINDOW
-        std::optional<WindowFrontEnd> front;
-        if (window) {
-            front.emplace(engine, *window, ads.get());
-            front->setDemoDrive(line.demoDrive);
-        }
-#endif
+        // The window's front end goes before the physics and the engine.
+        struct FrontGuard {
+            WindowRun* window;
+            ~FrontGuard() {
+                if (window) window->detach();
+            }
+        } frontGuard{window.get()};
+        if (window) window->attach(engine, ads.get(), line.demoDrive);
         if (!addContentScenes(content, classes, engine.scenes())) return 1;
         if (line.level) MainMenu::levelNo = *line.level;
         int first = 0;
@@ -644,12 +642,10 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
                 if (script && scriptStops(*script, engine)) return false;
                 return !autoplay || autoplay->beforeFrame() == Autoplay::State::Running;
             });
-#if VANRIDE_WINDOW
-        if (script && front)
+        if (script && window)
             script->setShooter([&](const std::filesystem::path& file, std::string& why) {
-                return savePicture(*front, file, why);
+                return savePicture(*window, file, why);
             });
-#endif
         if (recorder)
             loop.setFrameHooks([&](double dt) { recorder->beforeFrame(dt, playerVan()); },
                                [&] {
@@ -657,14 +653,9 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
                                    setClock(engine.realTime());
                                });
         auto stop = [&] { return stopRequested.load() || device.quitRequested(); };
-#if VANRIDE_WINDOW
-        if (front) {
-            WindowFrames frames(*front, engine);
-            frames.setLimit(line.seconds);
-            loop.run(frames, line.seconds, stop);
-        } else
-#endif
-        if (replay) {
+        if (window) {
+            window->run(loop, engine, line.seconds, stop);
+        } else if (replay) {
             ReplayFrames frames(*replay, ads.get());
             loop.setFrameHooks({}, [&] { setClock(engine.realTime()); });
             loop.run(frames, line.seconds, stop);
@@ -681,17 +672,15 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
             loop.run(frames, line.seconds, stop);
         }
         if (device.quitRequested()) Log::info("Quit");
-#if VANRIDE_WINDOW
-        if (front && line.screenshot) {
+        if (window && line.screenshot) {
             std::string why;
-            if (!savePicture(*front, *line.screenshot, why)) {
+            if (!savePicture(*window, *line.screenshot, why)) {
                 err << "vanride: " << why << '\n';
                 code = 1;
             } else {
                 Log::info("Window: saved " + *line.screenshot);
             }
         }
-#endif
         // Saved while the engine's clock still runs, so a trace shows when.
         if (!PrefsStore::instance().save()) code = 1;
         if (recorder) recorder->finish();

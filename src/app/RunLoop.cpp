@@ -4,10 +4,6 @@
 
 #include "engine/Engine.h"
 #include "engine/services/SimulatedAdService.h"
-#if VANRIDE_WINDOW
-#include "render/Window.h"
-#include "render/WindowFrontEnd.h"
-#endif
 
 namespace vanride {
 
@@ -58,26 +54,5 @@ void RunLoop::run(FrontEnd& front, std::optional<double> seconds, const std::fun
         if (s == Step::Stopped || s == Step::Closed || s == Step::Out) break;
     }
 }
-
-#if VANRIDE_WINDOW
-WindowFrames::WindowFrames(WindowFrontEnd& front, const Engine& engine)
-    : front_(front), engine_(engine), last_(front.window().seconds()) {}
-
-std::optional<double> WindowFrames::nextFrame() {
-    const double now = front_.window().seconds();
-    // A stall (a window drag, a slow load) must not throw the van far.
-    double dt = std::clamp(now - last_, 0.0, 0.1);
-    last_ = now;
-    if (limit_) dt = std::min(dt, *limit_ - engine_.time());
-    if (dt <= 0) dt = 1.0 / 1000;
-    return dt;
-}
-
-bool WindowFrames::takeInput(double dt) { return front_.takeInput(dt); }
-
-bool WindowFrames::suspended() const { return front_.suspended(); }
-
-void WindowFrames::showStill() { front_.showStill(); }
-#endif
 
 }  // namespace vanride
