@@ -1014,21 +1014,40 @@ class Level:
                 out.append(obj("Sign", "cylinder", [0.08, 2.4, 0.08], "Street.Post", self.L((c[0], 1.4, c[2])), [0, h, 0], children=board))
                 self.keep_out.append((c, 1.0))
             s += rng.uniform(90, 140)
-        # Traffic lights beside each checkpoint's arch, facing the van.
+        # Traffic lights at each checkpoint: one head beside the arch facing
+        # the van, one across the road facing the cars coming the other way.
+        # Both run one cycle (green, amber, red) on game time, each level's
+        # checkpoints a few seconds apart; the cars on their routes stop at
+        # the line before them at red.
+        k = 0
         for e in self.events:
             if e.kind != "checkpoint":
                 continue
-            sa = e.s - 6
-            c = self.W(sa, edge + 0.3)
-            if not self.free_spot(c, 0.8):
-                continue
-            h = round(road.heading(sa), 3)
-            lights = [obj("Housing", "box", [0.4, 1.1, 0.3], "Street.Housing", [0, 1.5, 0])]
-            for k, m in enumerate(("Street.LightRed", "Street.LightAmber", "Street.LightGreen")):
-                lights.append(obj("Lamp", "sphere", [0.24, 0.24, 0.1], m, [0, 1.85 - k * 0.34, -0.16]))
-            out.append(obj("TrafficLight", "cylinder", [0.12, 3.4, 0.12], "Street.Post", self.L((c[0], 1.9, c[2])), [0, h, 0],
-                           children=lights))
-            self.keep_out.append((c, 1.0))
+            k += 1
+            offset = round((self.n * 7 + k * 11) % 25 + 0.5, 1)
+            for way, side in (("", 1), ("Back", -1)):
+                # Where there is room, nearest the arch first.
+                spots = [e.s - side * d for d in (6, 9, 12, 15, 20, 25, 30)]
+                sa = next((a for a in spots if self.free_spot(self.W(a, side * (edge + 0.3)), 0.8)), None)
+                if sa is None:
+                    continue
+                c = self.W(sa, side * (edge + 0.3))
+                h = round(road.heading(sa) + (0 if side > 0 else 180), 3)
+                name = "TrafficLight%d%s" % (k, way)
+                base = "Levels/%s/Scenery/%s" % (self.name, name)
+                lights = [obj("Housing", "box", [0.4, 1.1, 0.3], "Street.Housing", [0, 1.5, 0])]
+                lamps = (("LampRed", "Street.LightRed"), ("LampAmber", "Street.LightAmber"), ("LampGreen", "Street.LightGreen"))
+                for j, (lamp, m) in enumerate(lamps):
+                    lights.append(obj(lamp, "sphere", [0.24, 0.24, 0.1], m, [0, 1.85 - j * 0.34, -0.16]))
+                # The line the cars stop before, in the middle of their lane.
+                line = self.W(sa - side * 2.0, side * LANE, 0.2)
+                o = obj(name, "cylinder", [0.12, 3.4, 0.12], "Street.Post", self.L((c[0], 1.9, c[2])), [0, h, 0], children=lights)
+                o["components"].append({"type": "TrafficLight", "fields": {
+                    "red": base + "/LampRed", "amber": base + "/LampAmber", "green": base + "/LampGreen",
+                    "unlit": "Street.LightOff", "greenSeconds": 12, "amberSeconds": 3, "redSeconds": 10,
+                    "offsetSeconds": offset, "stopLine": r3(line)}})
+                out.append(o)
+                self.keep_out.append((c, 1.0))
         return out
 
     def flow(self):
@@ -1064,7 +1083,11 @@ class Level:
             yaw = round(math.degrees(math.atan2(d[0], d[1])), 2)
             mat = "Vehicle.Car%d" % (2 + (i + self.n) % 3)
             cars.append({"name": "FlowCar%d" % (i + 1), "position": self.L(loop[0]), "rotation": [0, yaw, 0], "components": [
-                {"type": "RouteMover", "enabled": True, "fields": {"route": [r3(p) for p in loop], "speed": 9 + i * 1.5, "loop": True}}],
+                # Solid: a van that crosses into its lane runs into it; it
+                # keeps its gap to what is ahead and stops at red lights.
+                {"type": "RigidBody", "fields": {"mass": 1200, "kinematic": True}},
+                {"type": "RouteMover", "enabled": True, "fields": {"route": [r3(p) for p in loop], "speed": 9 + i * 1.5, "loop": True,
+                                                                   "gap": 8}}],
                 "children": [
                     part("Body", "box", [1.8, 0.9, 4.2], mat, [0, 0.75, 0]),
                     part("Cabin", "box", [1.6, 0.62, 2.1], "Scenery.Glass", [0, 1.5, -0.2]),
@@ -1634,12 +1657,13 @@ MATERIALS = [
     ("Street.Post", [0.22, 0.24, 0.26, 1]), ("Street.LampHead", [1.0, 0.95, 0.78, 1]), ("Street.SignBlue", [0.12, 0.3, 0.72, 1]),
     ("Street.SignRed", [0.85, 0.12, 0.1, 1]), ("Street.SignWhite", [0.95, 0.95, 0.93, 1]), ("Street.ShelterGlass", [0.6, 0.75, 0.85, 0.45]),
     ("Street.ShelterFrame", [0.3, 0.45, 0.4, 1]), ("Street.Bench", [0.5, 0.33, 0.2, 1]), ("Street.Housing", [0.1, 0.1, 0.1, 1]),
-    ("Street.LightRed", [0.95, 0.1, 0.08, 1]), ("Street.LightAmber", [0.35, 0.25, 0.05, 1]), ("Street.LightGreen", [0.06, 0.3, 0.12, 1]),
+    ("Street.LightRed", [0.95, 0.1, 0.08, 1]), ("Street.LightAmber", [1.0, 0.62, 0.05, 1]), ("Street.LightGreen", [0.1, 0.9, 0.35, 1]),
+    ("Street.LightOff", [0.1, 0.1, 0.1, 1]),
     ("Street.StopBoard", [0.98, 0.8, 0.1, 1]),
     ("Vehicle.Car2", [0.7, 0.12, 0.12, 1]), ("Vehicle.Car3", [0.15, 0.25, 0.55, 1]), ("Vehicle.Car4", [0.9, 0.85, 0.75, 1]),
 ]
 # How much of its colour each lamp shows unlit.
-GLOWING = {"Street.LampHead": 0.7, "Street.LightRed": 0.9, "Street.StopBoard": 0.15, "Level.Headlight": 0.6}
+GLOWING = {"Street.LampHead": 0.7, "Street.LightRed": 0.9, "Street.LightAmber": 0.9, "Street.LightGreen": 0.9, "Street.StopBoard": 0.15, "Level.Headlight": 0.6}
 
 
 def material_list(names=None):

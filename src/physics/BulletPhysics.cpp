@@ -384,6 +384,22 @@ struct Van {
     Quat shownRotation{};
 };
 
+// A kinematic RigidBody without a controller (a car on its route, a parked
+// car): solid with the boxes and cylinders it carries, moved by the game
+// (its route follower) each step, and pushed by nothing. Bullet takes the
+// move between two steps as its speed, so a van that runs into it bounces
+// off a moving car as off a standing one.
+struct Kinematic {
+    RigidBody* state = nullptr;
+    std::vector<std::unique_ptr<btCollisionShape>> pieces;
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btRigidBody> body;  // once its pieces are known
+    bool looked = false;                // its pieces were looked for
+};
+// A kinematic body that moved further than this in one step was placed (a
+// car come round again below the road), not driven: it lands there at rest.
+constexpr float kKinematicJump = 5.0f;
+
 struct Static {
     std::unique_ptr<btCollisionShape> shape;
     btTransform frame;
@@ -468,6 +484,8 @@ struct BulletPhysics::World {
     std::vector<std::unique_ptr<Van>> vans;
     std::vector<std::unique_ptr<Static>> statics;
     std::vector<std::unique_ptr<Volume>> volumes;
+    std::vector<std::unique_ptr<Kinematic>> kinematics;
+    std::unordered_map<const Component*, Kinematic*> kinematicOf;
     std::unordered_map<const Component*, Van*> vanOf;
     std::unordered_map<const Component*, Static*> staticOf;
     std::unordered_map<const Component*, Volume*> volumeOf;
@@ -507,6 +525,8 @@ struct BulletPhysics::World {
     }
     ~World() {
         while (!vans.empty()) removeVan(*vans.back());
+        for (auto& k : kinematics)
+            if (k->body) world.removeRigidBody(k->body.get());
         for (Scenery* part : {&road, &solid})
             if (part->body) world.removeRigidBody(part->body.get());
         for (auto& v : volumes) world.removeCollisionObject(v->ghost.get());
@@ -644,6 +664,65 @@ struct BulletPhysics::World {
         statics.push_back(std::move(s));
     }
 
+    void addKinematic(RigidBody& state) {
+        auto k = std::make_unique<Kinematic>();
+        k->state = &state;
+        kinematicOf[&state] = k.get();
+        kinematics.push_back(std::move(k));
+    }
+
+    // The boxes and cylinders below the body's object, in the body's frame;
+    // what hangs under another mover, body or volume below it is not its own.
+    static void collectPieces(const SceneObject& root, const SceneObject& o, const btTransform& toLocal, Kinematic& k,
+                              btCompoundShape& shape) {
+        if (&o != &root && (o.get<RigidBody>() || o.get<VehicleController>() || o.get<PathFollower>() ||
+                            o.get<RouteMover>() || o.get<TriggerVolume>()))
+            return;
+        if (const MeshRenderer* mesh = o.get<MeshRenderer>(); mesh && (mesh->mesh == "box" || mesh->mesh == "cylinder")) {
+            const btVector3 half(std::max(0.01f, std::abs(mesh->size.x) * 0.5f), std::max(0.01f, std::abs(mesh->size.y) * 0.5f),
+                                 std::max(0.01f, std::abs(mesh->size.z) * 0.5f));
+            std::unique_ptr<btCollisionShape> piece;
+            if (mesh->mesh == "cylinder")
+                piece = std::make_unique<btCylinderShape>(half);
+            else
+                piece = std::make_unique<btBoxShape>(half);
+            shape.addChildShape(toLocal * transformOf(o), piece.get());
+            k.pieces.push_back(std::move(piece));
+        }
+        for (std::size_t i = 0; i < o.childCount(); ++i) collectPieces(root, *o.child(i), toLocal, k, shape);
+    }
+
+    void buildKinematic(Kinematic& k) {
+        k.looked = true;
+        const SceneObject& o = k.state->object();
+        const btTransform frame = transformOf(o);
+        auto shape = std::make_unique<btCompoundShape>();
+        collectPieces(o, o, frame.inverse(), k, *shape);
+        if (shape->getNumChildShapes() == 0) return;
+        k.shape = std::move(shape);
+        btRigidBody::btRigidBodyConstructionInfo info(0, nullptr, k.shape.get());
+        info.m_startWorldTransform = frame;
+        k.body = std::make_unique<btRigidBody>(info);
+        k.body->setCollisionFlags(k.body->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
+        k.body->setActivationState(DISABLE_DEACTIVATION);
+        k.body->setFriction(1.0f);
+        k.body->setInterpolationWorldTransform(frame);
+        // Only the vans meet it: not the scenery, not the ground, not other
+        // kinematic bodies, not the volumes' ghosts.
+        world.addRigidBody(k.body.get(), btBroadphaseProxy::KinematicFilter,
+                           btBroadphaseProxy::AllFilter & ~(btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter |
+                                                            btBroadphaseProxy::SensorTrigger | kRoadFilter));
+    }
+
+    // Where the game put it since the last step.
+    static void moveKinematic(Kinematic& k) {
+        const btTransform t = transformOf(k.state->object());
+        btRigidBody& body = *k.body;
+        if ((t.getOrigin() - body.getWorldTransform().getOrigin()).length() > kKinematicJump)
+            body.setInterpolationWorldTransform(t);
+        body.setWorldTransform(t);
+    }
+
     void addVolume(TriggerVolume& volume) {
         auto v = std::make_unique<Volume>();
         v->volume = &volume;
@@ -732,6 +811,8 @@ void BulletPhysics::onComponentActivated(Component& component) {
     if (van) {
         RigidBody* body = van->body();
         if (body && van->enabled() && body->enabled() && !world_->vanOf.contains(van)) world_->addVan(*van, *body);
+    } else if (auto* body = dynamic_cast<RigidBody*>(&component); body && body->kinematic) {
+        if (!world_->kinematicOf.contains(body)) world_->addKinematic(*body);
     } else if (auto* mesh = dynamic_cast<MeshRenderer*>(&component)) {
         if (!world_->staticOf.contains(mesh)) world_->addStatic(*mesh);
     } else if (auto* volume = dynamic_cast<TriggerVolume*>(&component)) {
@@ -746,6 +827,9 @@ void BulletPhysics::onComponentDeactivated(Component& component) {
     if (auto it = w.vanOf.find(vanKey); it != w.vanOf.end()) w.removeVan(*it->second);
     w.remove(w.statics, w.staticOf, component, [&](Static&) { w.dropScenery(); });
     w.remove(w.volumes, w.volumeOf, component, [&](Volume& v) { w.world.removeCollisionObject(v.ghost.get()); });
+    w.remove(w.kinematics, w.kinematicOf, component, [&](Kinematic& k) {
+        if (k.body) w.world.removeRigidBody(k.body.get());
+    });
 }
 
 void BulletPhysics::onComponentDestroyed(Component& component) { onComponentDeactivated(component); }
@@ -753,7 +837,7 @@ void BulletPhysics::onComponentDestroyed(Component& component) { onComponentDeac
 void BulletPhysics::onSceneUnloaded(Scene&) {
     // A world reused from scene to scene gives other results: start afresh.
     World& w = *world_;
-    if (w.vans.empty() && w.statics.empty() && w.volumes.empty()) world_ = std::make_unique<World>();
+    if (w.vans.empty() && w.statics.empty() && w.volumes.empty() && w.kinematics.empty()) world_ = std::make_unique<World>();
 }
 
 void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
@@ -781,6 +865,10 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
         w.world.updateSingleAabb(v->ghost.get());
     }
 
+    for (auto& k : w.kinematics) {
+        if (!k->looked) w.buildKinematic(*k);
+        if (k->body) World::moveKinematic(*k);
+    }
     if (w.sceneryChanged) w.rebuildScenery();
 
     const auto dt = static_cast<btScalar>(stepSeconds);
@@ -850,5 +938,9 @@ float BulletPhysics::speedKmh(const VehicleController& van) const {
 
 std::size_t BulletPhysics::vehicleCount() const { return world_->vans.size(); }
 std::size_t BulletPhysics::volumeCount() const { return world_->volumes.size(); }
+std::size_t BulletPhysics::kinematicCount() const {
+    return static_cast<std::size_t>(std::count_if(world_->kinematics.begin(), world_->kinematics.end(),
+                                                  [](const std::unique_ptr<Kinematic>& k) { return k->body != nullptr; }));
+}
 
 }  // namespace vanride

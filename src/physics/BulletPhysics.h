@@ -31,7 +31,10 @@ class VehicleController;
 //                      its springs at rest, so nothing launches it.
 // The body's transform and velocity are written back to the object and its
 // RigidBody after every step; a body whose interpolation is on is shown
-// between its last two steps during the frames in between. Movers without a body (walking passengers) are
+// between its last two steps during the frames in between. A kinematic
+// RigidBody on an object without a controller (a car on its route) is
+// solid with the boxes and cylinders below it, moved where the game puts
+// it each step: the vans run into it, it pushes them, nothing pushes it. Movers without a body (walking passengers) are
 // tested against the volumes as points, as the headless step does.
 class BulletPhysics final : public EngineBackend {
 public:
@@ -55,6 +58,8 @@ public:
     float speedKmh(const VehicleController& van) const;
     std::size_t vehicleCount() const;
     std::size_t volumeCount() const;
+    // Kinematic bodies in the world (solid cars moved by the game).
+    std::size_t kinematicCount() const;
 
 private:
     struct World;

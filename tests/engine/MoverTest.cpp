@@ -13,9 +13,14 @@
 #include "engine/scene/BuiltinComponents.h"
 #include "engine/scene/Scene.h"
 #include "platform/Animator.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
 #include "platform/Behaviour.h"
 #include "platform/PathFollower.h"
+#include "platform/RigidBody.h"
 #include "platform/RouteMover.h"
+#include "platform/TrafficLight.h"
+#include "platform/VehicleController.h"
 #include "platform/TriggerVolume.h"
 #include "support/TestWorld.h"
 
@@ -304,6 +309,289 @@ TEST_F(Routes, ASpeedBeyondAnyRoadEndsEachStepAfterARound) {
     EXPECT_FALSE(r.arrived());
     const Vec3 at = r.object().position();
     EXPECT_TRUE(at == Vec3{} || at == (Vec3{10, 0, 0}));
+}
+
+// Cars in traffic on a straight road along +z: lights, the car ahead, a van.
+class Traffic : public ::testing::Test {
+protected:
+    // A car at z, going along +z at `speed` towards z = 500, keeping 8 m.
+    RouteMover& car(float z, float speed = 10, float x = 0) {
+        SceneObject& o = w.object("Car" + std::to_string(++cars_));
+        o.setPosition({x, 0, z});
+        auto& r = o.add<RouteMover>();
+        r.route = {{x, 0, 500}};
+        r.speed = speed;
+        r.gap = 8;
+        r.setEnabled(true);
+        return r;
+    }
+    // Lights governing the cars along +z with their line at z, and the
+    // lamps' materials.
+    TrafficLight& lights(float line, float offset = 0, float x = 0) {
+        SceneObject& o = w.object("Lights" + std::to_string(++lights_));
+        o.setPosition({x + 3, 0, line + 2});
+        auto& t = o.add<TrafficLight>();
+        MeshRenderer* lamps[3];
+        const Material* lit[3] = {&red, &amber, &green};
+        const char* names[3] = {"Red", "Amber", "Green"};
+        for (int i = 0; i < 3; ++i) {
+            SceneObject& lamp = w.object(names[i], &o);
+            lamps[i] = &lamp.add<MeshRenderer>();
+            lamps[i]->mesh = "sphere";
+            lamps[i]->materials = {lit[i]};
+        }
+        t.red = lamps[0];
+        t.amber = lamps[1];
+        t.green = lamps[2];
+        t.unlit = &off;
+        t.greenSeconds = 12;
+        t.amberSeconds = 3;
+        t.redSeconds = 10;
+        t.offsetSeconds = offset;
+        t.stopLine = {x, 0, line};
+        return t;
+    }
+    // Game time until the light first shows `phase` (or -1 within `limit`).
+    double whenPhase(const TrafficLight& t, TrafficLight::Phase phase, double limit) {
+        return timeWhen(w, [&] { return t.phase() == phase; }, limit);
+    }
+    TestWorld w;
+    static Material lamp(const char* name, Color c, float emission) {
+        Material m;
+        m.name = name;
+        m.color = c;
+        if (emission > 0) m.floats["emission"] = emission;
+        return m;
+    }
+    Material red = lamp("Red", {0.95f, 0.1f, 0.08f, 1}, 0.9f);
+    Material amber = lamp("Amber", {1, 0.62f, 0.05f, 1}, 0.9f);
+    Material green = lamp("Green", {0.1f, 0.9f, 0.35f, 1}, 0.9f);
+    Material off = lamp("Off", {0.1f, 0.1f, 0.1f, 1}, 0);
+    int cars_ = 0;
+    int lights_ = 0;
+};
+
+TEST_F(Traffic, TheLightsCycleGreenAmberRedOnGameTimeAndOnlyTheLitLampGlows) {
+    TrafficLight& t = lights(100);
+    w.frame();
+    EXPECT_EQ(t.phase(), TrafficLight::Phase::Green);
+    const double start = w.time();
+    // 12 s green, 3 s amber, 10 s red, to within a step.
+    const double amberAt = whenPhase(t, TrafficLight::Phase::Amber, 30);
+    const double redAt = whenPhase(t, TrafficLight::Phase::Red, 30);
+    const double greenAt = whenPhase(t, TrafficLight::Phase::Green, 30);
+    EXPECT_NEAR(amberAt - start, 12, kStep + kFrame);
+    EXPECT_NEAR(redAt - start, 15, kStep + kFrame);
+    EXPECT_NEAR(greenAt - start, 25, kStep + kFrame);
+
+    // The lit lamp wears its own material, the others the unlit one in a
+    // dark shade of their colour.
+    struct Case {
+        TrafficLight::Phase phase;
+        int lit;
+    };
+    MeshRenderer* lamps[3] = {t.red, t.amber, t.green};
+    const Material* own[3] = {&red, &amber, &green};
+    for (const Case c : {Case{TrafficLight::Phase::Red, 0}, Case{TrafficLight::Phase::Green, 2},
+                         Case{TrafficLight::Phase::Amber, 1}}) {
+        ASSERT_GE(whenPhase(t, c.phase, 30), 0);
+        w.frame();
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            if (i == c.lit) {
+                EXPECT_EQ(lamps[i]->materials[0], own[i]);
+                EXPECT_FALSE(lamps[i]->propertyBlocks.contains(0));
+            } else {
+                EXPECT_EQ(lamps[i]->materials[0], &off);
+                const Color shade = lamps[i]->propertyBlocks.at(0).colors.at("color");
+                EXPECT_NEAR(shade.r, own[i]->color.r * TrafficLight::kUnlitShade, 1e-5f);
+                EXPECT_NEAR(shade.g, own[i]->color.g * TrafficLight::kUnlitShade, 1e-5f);
+            }
+        }
+    }
+
+    // Hidden, the lights stand still in their cycle.
+    const double was = t.elapsed();
+    t.object().setActive(false);
+    w.runFor(5);
+    EXPECT_EQ(t.elapsed(), was);
+}
+
+TEST_F(Traffic, TheOffsetStartsTheCycleThatFarIn) {
+    struct Case {
+        float offset;
+        TrafficLight::Phase at0, at5;
+    };
+    for (const Case c : {Case{0, TrafficLight::Phase::Green, TrafficLight::Phase::Green},
+                         Case{10, TrafficLight::Phase::Green, TrafficLight::Phase::Red},
+                         Case{13, TrafficLight::Phase::Amber, TrafficLight::Phase::Red},
+                         Case{24, TrafficLight::Phase::Red, TrafficLight::Phase::Green}}) {
+        SCOPED_TRACE(c.offset);
+        TrafficLight t;
+        t.offsetSeconds = c.offset;
+        EXPECT_EQ(t.phaseAt(0), c.at0);
+        EXPECT_EQ(t.phaseAt(5), c.at5);
+        EXPECT_EQ(t.phaseAt(25 * 7 + 5), c.at5);  // seven rounds on
+    }
+}
+
+TEST_F(Traffic, ACarStopsBeforeTheLineAtRedAndGoesOnAtGreen) {
+    // Red from 0 s (offset 15) for 10 s; the line at 60 m, the car 10 m/s from 0.
+    TrafficLight& t = lights(60, 15);
+    RouteMover& r = car(0);
+    w.runFor(8);
+    ASSERT_EQ(t.phase(), TrafficLight::Phase::Red);
+    const float nose = r.object().position().z + 2.1f;
+    EXPECT_LT(nose, 60.0f) << "the car is over the line at red";
+    EXPECT_GT(nose, 56.0f) << "the car stopped far short of the line";
+    EXPECT_EQ(r.currentSpeed(), 0.0f);
+    EXPECT_TRUE(r.held());
+    const float stood = r.object().position().z;
+    w.runFor(1.5);
+    EXPECT_EQ(r.object().position().z, stood);
+
+    const double greenAt = whenPhase(t, TrafficLight::Phase::Green, 5);
+    ASSERT_GE(greenAt, 0);
+    w.runFor(2);
+    EXPECT_GT(r.object().position().z, stood + 3) << "the car did not go on at green";
+    EXPECT_FALSE(r.held());
+    // It speeds up to its own speed, not at once.
+    EXPECT_LT(r.currentSpeed(), 10.0f);
+    w.runFor(4);
+    EXPECT_NEAR(r.currentSpeed(), 10.0f, 1e-3f);
+}
+
+TEST_F(Traffic, AtAmberACarStopsIfItCanAndGoesOnIfTooClose) {
+    // Amber from 0 s (offset 12) for 3 s.
+    struct Case {
+        float start;  // from the line
+        bool stops;
+    };
+    const Case cases[] = {{-25, true}, {-4, false}};
+    std::vector<RouteMover*> cars;
+    std::vector<TrafficLight*> set;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const float x = 20.0f * static_cast<float>(i);  // each in a lane of its own
+        set.push_back(&lights(100, 12, x));
+        cars.push_back(&car(100 + cases[i].start, 10, x));
+    }
+    w.runFor(2.9);  // 29 m at its speed
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].start);
+        ASSERT_EQ(set[i]->phase(), TrafficLight::Phase::Amber);
+        EXPECT_EQ(cars[i]->object().position().z + 2.1f < 100.0f, cases[i].stops) << cars[i]->object().position().z;
+    }
+}
+
+TEST_F(Traffic, LightsGovernOnlyTheCarsGoingTheirWayInTheirLane) {
+    TrafficLight& t = lights(60, 15);  // red
+    // One car in the other lane (5 m across), one coming the other way.
+    RouteMover& across = car(0, 10, 5);
+    SceneObject& o = w.object("Oncoming");
+    o.setPosition({0, 0, 120});
+    auto& back = o.add<RouteMover>();
+    back.route = {{0, 0, -200}};
+    back.speed = 10;
+    back.gap = 8;
+    back.setEnabled(true);
+    w.runFor(8);
+    ASSERT_EQ(t.phase(), TrafficLight::Phase::Red);
+    EXPECT_GT(across.object().position().z, 75);
+    EXPECT_LT(back.object().position().z, 45);
+}
+
+TEST_F(Traffic, ACarKeepsItsGapBehindTheCarAheadAndFollowsItOn) {
+    TrafficLight& t = lights(60, 15);
+    RouteMover& first = car(20);
+    RouteMover& second = car(0, 12);
+    w.runFor(8);
+    ASSERT_EQ(t.phase(), TrafficLight::Phase::Red);
+    const float gap = first.object().position().z - second.object().position().z;
+    EXPECT_GE(gap, 8.0f - 1e-3f);
+    EXPECT_LT(gap, 8.5f);
+    EXPECT_EQ(second.currentSpeed(), 0.0f);
+    ASSERT_GE(whenPhase(t, TrafficLight::Phase::Green, 5), 0);
+    for (int i = 0; i < 6 * 60; ++i) {
+        w.frame();
+        ASSERT_GE(first.object().position().z - second.object().position().z, 8.0f - 1e-3f) << "at " << w.time();
+    }
+    EXPECT_GT(second.object().position().z, 70);
+}
+
+TEST_F(Traffic, ACarWaitsForAVanOrAFigureInItsLaneAndGoesOnWhenItLeaves) {
+    const char* what[] = {"van", "figure"};
+    std::vector<SceneObject*> standing;
+    std::vector<RouteMover*> cars;
+    for (int i = 0; i < 2; ++i) {
+        const float x = 20.0f * static_cast<float>(i);  // each in a lane of its own
+        SceneObject& in = w.object(what[i]);
+        in.setPosition({x + 0.8f, 0, 50});  // a little off the lane's middle
+        if (i == 0)
+            in.add<VehicleController>();
+        else
+            in.add<PathFollower>();
+        standing.push_back(&in);
+        cars.push_back(&car(0, 10, x));
+    }
+    w.runFor(10);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(what[i]);
+        const float gap = standing[i]->position().z - cars[i]->object().position().z;
+        EXPECT_EQ(cars[i]->currentSpeed(), 0.0f);
+        EXPECT_GE(gap, 8.0f - 1e-3f);
+        EXPECT_LT(gap, 8.5f);
+        standing[i]->setPosition({standing[i]->position().x + 5, 0, 50});  // onto the pavement
+    }
+    w.runFor(3);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(what[i]);
+        EXPECT_GT(cars[i]->object().position().z, 50);
+    }
+}
+
+// Counts the movers a volume hears of.
+class Entered : public Behaviour {
+public:
+    std::vector<std::string> by;
+    void onTriggerEnter(SceneObject& other) override { by.push_back(other.name()); }
+};
+
+TEST_F(Traffic, ASolidCarOnItsRouteEntersNoVolumeWhateverItsComponentsOrder) {
+    SceneObject& zone = w.object("Zone");
+    zone.setPosition({0, 0, 30});
+    zone.add<TriggerVolume>().size = {20, 4, 4};
+    auto& heard = zone.add<Entered>();
+    // Its body first, or its route first; and a body on no route beside them.
+    RouteMover& first = car(0, 10, -4);
+    first.object().add<RigidBody>().kinematic = true;
+    SceneObject& o = w.object("BodyFirst");
+    o.setPosition({0, 0, 0});
+    o.add<RigidBody>().kinematic = true;
+    auto& r = o.add<RouteMover>();
+    r.route = {{0, 0, 500}};
+    r.speed = 10;
+    r.gap = 8;
+    r.setEnabled(true);
+    SceneObject& pushed = w.object("Pushed");
+    pushed.setPosition({4, 0, 0});
+    pushed.add<RigidBody>().kinematic = true;
+    w.runFor(1);
+    pushed.setPosition({4, 0, 30});
+    w.runFor(5);
+    EXPECT_GT(first.object().position().z, 40);
+    EXPECT_GT(o.position().z, 40);
+    EXPECT_EQ(heard.by, std::vector<std::string>{"Pushed"});
+}
+
+TEST_F(Traffic, ACarWithNoGapIsAnAnimalThatGoesThroughEverything) {
+    lights(60, 15);
+    SceneObject& van = w.object("Van");
+    van.setPosition({0, 0, 30});
+    van.add<VehicleController>();
+    RouteMover& r = car(0);
+    r.gap = 0;
+    w.runFor(8);
+    EXPECT_NEAR(r.object().position().z, 80, 0.5f);
 }
 
 TEST(MoverContent, ASpeedMayNotBeNegative) {

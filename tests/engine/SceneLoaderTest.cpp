@@ -664,11 +664,11 @@ TEST(ClassRegistryTest, BuiltinComponentsAreRegisteredByClassName) {
                              "VehicleController", "VehicleCamera", "VehicleRegistry", "PathFollower", "RouteMover",
                              "TriggerVolume", "Cutscene", "TextLabel", "Button", "Slider", "InputField", "Image",
                              "UiRect", "PortraitRect", "ParticleEmitter", "AutopilotRoute", "LimbSwing",
-                             "VehicleWheel", "KeyBindings", "DrivingPanel", "LoadingBar"}) {
+                             "VehicleWheel", "KeyBindings", "DrivingPanel", "LoadingBar", "TrafficLight"}) {
         SCOPED_TRACE(name);
         EXPECT_NE(r.find(name), nullptr);
     }
-    EXPECT_EQ(r.size(), 28u);
+    EXPECT_EQ(r.size(), 29u);
 }
 
 }  // namespace

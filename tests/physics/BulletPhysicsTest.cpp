@@ -10,6 +10,7 @@
 #include "physics/BulletPhysics.h"
 #include "platform/MeshRenderer.h"
 #include "platform/RigidBody.h"
+#include "platform/RouteMover.h"
 #include "platform/TriggerVolume.h"
 #include "platform/VehicleController.h"
 #include "support/TestWorld.h"
@@ -223,6 +224,92 @@ TEST_F(Physics, AWallStopsTheVanButASignUnderAVolumeIsDrivenThrough) {
     EXPECT_LT(front, 79.6f) << "the van went through the wall";
     EXPECT_LT(physics.speedKmh(c), 5.0f);
     EXPECT_NEAR(c.object().position().x, 0.0f, 0.5f);
+}
+
+// A car on its route with a kinematic body, as the levels' traffic has: the
+// body, cabin and wheels below it are solid, the route moves it.
+SceneObject& car(TestWorld& w, Vec3 at, std::vector<Vec3> route, float speed, bool solid) {
+    SceneObject& o = w.object("Car", nullptr, false);
+    o.setPosition(at);
+    if (solid) o.add<RigidBody>().kinematic = true;
+    auto& r = o.add<RouteMover>();
+    r.route = std::move(route);
+    r.speed = speed;
+    r.gap = 8;
+    r.setEnabled(true);
+    struct Piece {
+        const char* name;
+        const char* mesh;
+        Vec3 size, at;
+    };
+    for (const Piece& p : {Piece{"Body", "box", {1.8f, 0.9f, 4.2f}, {0, 0.75f, 0}},
+                           Piece{"Cabin", "box", {1.6f, 0.62f, 2.1f}, {0, 1.5f, -0.2f}},
+                           Piece{"Wheel", "cylinder", {0.62f, 0.24f, 0.62f}, {0.9f, 0.31f, 1.35f}}}) {
+        SceneObject& piece = w.object(p.name, &o, false);
+        auto& m = piece.add<MeshRenderer>();
+        m.mesh = p.mesh;
+        m.size = p.size;
+        piece.setLocalPosition(p.at);
+        piece.setActive(true);
+    }
+    o.setActive(true);
+    return o;
+}
+
+TEST_F(Physics, AVanThatRunsIntoACarOnItsRouteIsStoppedByItAndTheCarStaysOnItsWay) {
+    // A car standing at 60 m in the van's lane (it waits for the van ahead of it).
+    for (const bool solid : {true, false}) {
+        SCOPED_TRACE(solid ? "solid" : "not solid");
+        TestWorld fresh;
+        BulletPhysics bullet{fresh.engine()};
+        SceneObject& road = fresh.object("Road", nullptr, false);
+        auto& mesh = road.add<MeshRenderer>();
+        mesh.mesh = "box";
+        mesh.size = {20, 0.1f, 2000};
+        road.setPosition({0, 0.05f, 900});
+        road.setActive(true);
+        SceneObject& c = car(fresh, {0, 0.1f, 60}, {{0, 0.1f, -300}}, 10, solid);
+        SceneObject& v = fresh.object("Van");
+        v.setPosition({0, 0.5f, 0});
+        v.add<RigidBody>().drag = 0.05f;
+        auto& van = v.add<VehicleController>();
+        van.maxSpeed = 50;
+        van.engineTorque = 2000;
+        fresh.runFor(1);
+        EXPECT_EQ(bullet.kinematicCount(), solid ? 1u : 0u);
+        van.startEngine();
+        van.throttle = 1;
+        fresh.runFor(10);
+        const float carWas = c.position().z;
+        fresh.runFor(2);
+        const float carZ = c.position().z;
+        const float front = v.position().z + 2.4f;
+        if (solid) {
+            EXPECT_LT(front, carZ - 2.1f + 0.2f) << "the van went into the car";
+            EXPECT_GT(front, carZ - 6.0f) << "the van never reached the car";
+            EXPECT_LT(std::abs(bullet.speedKmh(van)), 5.0f) << "the car did not stop the van";
+            // The car waits for the van in its lane and is not pushed.
+            EXPECT_EQ(carZ, carWas);
+            EXPECT_NEAR(c.position().x, 0, 1e-4f);
+        } else {
+            EXPECT_GT(front, carZ) << "the van should have passed through a car that is not solid";
+        }
+    }
+}
+
+TEST_F(Physics, ACarMovedOnItsRouteCarriesItsBodyWithItAndOneHiddenIsNoLongerSolid) {
+    // A car crossing the road ahead at 40 m from left to right, then hidden.
+    SceneObject& c = car(w, {-30, 0.1f, 40}, {{30, 0.1f, 40}}, 6, true);
+    VehicleController& v = van();
+    w.runFor(1);
+    EXPECT_EQ(physics.kinematicCount(), 1u);
+    w.runFor(4);
+    EXPECT_GT(c.position().x, -10);
+    c.setActive(false);
+    EXPECT_EQ(physics.kinematicCount(), 0u);
+    speedUpTo(v, 30);
+    w.runFor(4);
+    EXPECT_GT(v.object().position().z, 60) << "a hidden car still stopped the van";
 }
 
 // What lies across the lane at 30 m: the wheels ride over what is thin and

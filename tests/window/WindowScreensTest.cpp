@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <set>
 #include <fstream>
@@ -33,6 +34,7 @@
 #include "platform/Light.h"
 #include "platform/MeshRenderer.h"
 #include "platform/TextLabel.h"
+#include "platform/TrafficLight.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
 #include "render/DrivingControls.h"
@@ -480,6 +482,45 @@ TEST(WindowScreens, ALampGlowsOnTheSideAwayFromTheLight) {
     EXPECT_GE(green(lit), 140) << std::hex << lit;
     EXPECT_GT(green(lit), blue(lit) + 100) << std::hex << lit;
     EXPECT_GT(red(lit) - red(shaded), 60) << std::hex << lit << " against " << shaded;
+}
+
+TEST(WindowScreens, ATrafficLightShowsItsRedLampRedAtRedAndDarkAtGreen) {
+    InWindow w;
+    w.open("GamePlay", 0, 320, 180);
+    w.run(0.2);
+    TrafficLight* light = nullptr;
+    std::function<void(SceneObject&)> visit = [&](SceneObject& o) {
+        if (TrafficLight* t = o.get<TrafficLight>(); t && !light && o.activeInHierarchy()) light = t;
+        for (std::size_t i = 0; i < o.childCount(); ++i) visit(*o.child(i));
+    };
+    for (SceneObject* root : w.world.scene().roots()) visit(*root);
+    // The first level of the list has lights at its checkpoint.
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(light->red, nullptr);
+    // A camera a little way in front of the red lamp, looking at it.
+    const SceneObject& lamp = light->red->object();
+    const Vec3 out = light->object().rotation().rotate({0, 0, -1});
+    const Vec3 look = out * -1.0f;
+    SceneObject& eye = w.world.object("TestEye");
+    eye.add<Camera>();
+    eye.setPosition(lamp.position() + out * 0.6f);
+    eye.setRotation(Quat::euler(0, std::atan2(look.x, look.z) * 57.2957795f, 0));
+    auto showPhase = [&](float into) {
+        // Moves the cycle so the lights are `into` seconds after its start now.
+        light->offsetSeconds = into - static_cast<float>(std::fmod(light->elapsed(), light->cycleSeconds()));
+        w.run(0.1);
+    };
+    showPhase(light->greenSeconds + light->amberSeconds + 1);
+    ASSERT_EQ(light->phase(), TrafficLight::Phase::Red);
+    const std::uint32_t atRed = w.capture("traffic-light-red").at(160, 90);
+    showPhase(1);
+    ASSERT_EQ(light->phase(), TrafficLight::Phase::Green);
+    const std::uint32_t atGreen = w.capture("traffic-light-green").at(160, 90);
+    EXPECT_GE(red(atRed), 200) << std::hex << atRed;
+    EXPECT_GT(red(atRed), green(atRed) + 120) << std::hex << atRed;
+    EXPECT_GT(red(atRed), blue(atRed) + 120) << std::hex << atRed;
+    EXPECT_LT(red(atGreen), 110) << std::hex << atGreen;
+    EXPECT_GT(red(atRed) - red(atGreen), 100) << std::hex << atRed << " against " << atGreen;
 }
 
 TEST(WindowScreens, TheWiperIsSeenSweepingTheWindscreen) {

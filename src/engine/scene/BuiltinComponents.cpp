@@ -29,6 +29,7 @@
 #include "platform/RouteMover.h"
 #include "platform/Slider.h"
 #include "platform/TextLabel.h"
+#include "platform/TrafficLight.h"
 #include "platform/TriggerVolume.h"
 #include "platform/UiRect.h"
 #include "platform/VehicleCamera.h"
@@ -178,7 +179,29 @@ void addBuiltinComponents(Catalog& catalog) {
         VANRIDE_FIELD(d, route);
         VANRIDE_FIELD(d, speed);
         VANRIDE_FIELD(d, loop);
-        d.check([](const RouteMover& m, ContentReport& r) { r.notNegative("speed", m.speed); });
+        VANRIDE_FIELD(d, gap);
+        d.check([](const RouteMover& m, ContentReport& r) {
+            r.notNegative("speed", m.speed);
+            r.notNegative("gap", m.gap);
+        });
+    });
+    addBuiltin<TrafficLight>(catalog, "TrafficLight", [](Describe<TrafficLight>& d) {
+        VANRIDE_FIELD(d, red);
+        VANRIDE_FIELD(d, amber);
+        VANRIDE_FIELD(d, green);
+        VANRIDE_FIELD(d, unlit);
+        VANRIDE_FIELD(d, greenSeconds);
+        VANRIDE_FIELD(d, amberSeconds);
+        VANRIDE_FIELD(d, redSeconds);
+        VANRIDE_FIELD(d, offsetSeconds);
+        VANRIDE_FIELD(d, stopLine);
+        d.check([](const TrafficLight& t, ContentReport& r) {
+            r.notNegative("greenSeconds", t.greenSeconds);
+            r.notNegative("amberSeconds", t.amberSeconds);
+            r.notNegative("redSeconds", t.redSeconds);
+            if (!(t.cycleSeconds() > 0)) r.fault("redSeconds", "the lights need a cycle longer than 0 s");
+            if (!t.red || !t.amber || !t.green) r.fault("red", "the lights need a red, an amber and a green lamp");
+        });
     });
     addBuiltin<TriggerVolume>(catalog, "TriggerVolume", [](Describe<TriggerVolume>& d) {
         VANRIDE_FIELD(d, size);

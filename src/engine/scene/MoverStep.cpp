@@ -7,9 +7,12 @@
 #include "platform/Animator.h"
 #include "platform/Cutscene.h"
 #include "platform/LimbSwing.h"
+#include "platform/Material.h"
+#include "platform/MeshRenderer.h"
 #include "platform/PathFollower.h"
 #include "platform/RouteMover.h"
 #include "platform/SceneObject.h"
+#include "platform/TrafficLight.h"
 #include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleWheel.h"
@@ -94,6 +97,10 @@ void MoverStep::componentAdded(Component& component) {
         limbs_.push_back(l);
     else if (auto* w = dynamic_cast<VehicleWheel*>(&component))
         wheels_.push_back(w);
+    else if (auto* l = dynamic_cast<TrafficLight*>(&component))
+        lights_.push_back(l);
+    else if (auto* v = dynamic_cast<VehicleController*>(&component))
+        vans_.push_back(v);
 }
 
 void MoverStep::componentActivated(Component& component) {
@@ -151,8 +158,107 @@ void MoverStep::placeCamera(VehicleCamera& camera, double frameSeconds, bool sna
     o.setRotation(Quat::euler(pitch, yaw, 0));
 }
 
+namespace {
+
+// A car's centre stands this far behind its nose and a bit: it stops with
+// its nose before a light's line.
+constexpr float kNose = 2.5f;
+// A car this much past its stopping place at a line is over it already and
+// goes on (a car standing at the line wobbles by less).
+constexpr float kOverLine = 0.5f;
+
+Vec3 level(Vec3 v) {
+    const Vec3 f{v.x, 0, v.z};
+    const float len = f.length();
+    return len > 0 ? f * (1 / len) : Vec3{};
+}
+
+bool takesPart(const Component& c) { return c.enabled() && c.object().activeInHierarchy(); }
+
+}  // namespace
+
+void MoverStep::showLamps(TrafficLight& light) {
+    MeshRenderer* lamps[3] = {light.red, light.amber, light.green};
+    if (!light.litKnown_) {
+        light.litKnown_ = true;
+        for (int i = 0; i < 3; ++i)
+            light.lit_[i] = lamps[i] && !lamps[i]->materials.empty() ? lamps[i]->materials[0] : nullptr;
+    }
+    const int on = light.phaseShown_ == TrafficLight::Phase::Red ? 0 : light.phaseShown_ == TrafficLight::Phase::Amber ? 1 : 2;
+    for (int i = 0; i < 3; ++i) {
+        MeshRenderer* lamp = lamps[i];
+        if (!lamp) continue;
+        if (lamp->materials.empty()) lamp->materials.push_back(nullptr);
+        if (i == on || !light.unlit) {
+            lamp->materials[0] = light.lit_[i];
+            if (auto block = lamp->propertyBlocks.find(0); block != lamp->propertyBlocks.end()) {
+                block->second.colors.erase("color");
+                if (block->second.colors.empty() && block->second.floats.empty() && block->second.vectors.empty())
+                    lamp->propertyBlocks.erase(block);
+            }
+            continue;
+        }
+        lamp->materials[0] = light.unlit;
+        Color shade = light.lit_[i] ? light.lit_[i]->color : light.unlit->color;
+        shade.r *= TrafficLight::kUnlitShade;
+        shade.g *= TrafficLight::kUnlitShade;
+        shade.b *= TrafficLight::kUnlitShade;
+        lamp->propertyBlocks[0].colors["color"] = shade;
+    }
+}
+
+float MoverStep::clearAhead(const RouteMover& car) const {
+    const SceneObject& self = car.object();
+    const Vec3 at = self.position();
+    const Vec3 nose = level(self.rotation().rotate({0, 0, 1}));
+    const Vec3 side{nose.z, 0, -nose.x};
+    float clear = RouteMover::kLookAhead;
+    // Where `p` lies from the car: along its nose, and whether in its lane.
+    auto inLane = [&](Vec3 p, float& along) {
+        const Vec3 d = p - at;
+        if (std::abs(d.y) > RouteMover::kSameLevel) return false;
+        along = dot(d, nose);
+        return along > 0 && along <= RouteMover::kLookAhead + car.gap &&
+               std::abs(dot(d, side)) <= RouteMover::kLaneHalfWidth;
+    };
+    auto standsAhead = [&](const SceneObject& o) {
+        if (&o == &self || !o.activeInHierarchy()) return;
+        float along = 0;
+        if (inLane(o.position(), along)) clear = std::min(clear, std::max(0.0f, along - car.gap));
+    };
+    for (const RouteMover* r : routes_) standsAhead(r->object());
+    for (const PathFollower* f : followers_) standsAhead(f->object());
+    for (const VehicleController* v : vans_) standsAhead(v->object());
+    for (const TrafficLight* light : lights_) {
+        if (!takesPart(*light)) continue;
+        const TrafficLight::Phase phase = light->phase();
+        if (phase == TrafficLight::Phase::Green) continue;
+        // Lights face the cars they govern: those going along their +z.
+        if (dot(level(light->object().rotation().rotate({0, 0, 1})), nose) < 0.5f) continue;
+        float along = 0;
+        if (!inLane(light->stopLine, along) || along < kNose - kOverLine) continue;
+        const float room = std::max(0.0f, along - kNose);
+        // At amber a car too close to stop goes on: one that could stop
+        // only braking twice as hard as it does. (A car already braking for
+        // the line is on its way to stop there, never too close.)
+        const float v = car.current_;
+        if (phase == TrafficLight::Phase::Amber && room < v * v / (4 * RouteMover::kBrake)) continue;
+        clear = std::min(clear, room);
+    }
+    return clear;
+}
+
 void MoverStep::fixedStep(double stepSeconds) {
     const auto dt = static_cast<float>(stepSeconds);
+    for (TrafficLight* light : lights_) {
+        if (!takesPart(*light)) continue;
+        light->elapsed_ += stepSeconds;
+        const TrafficLight::Phase phase = light->phase();
+        if (light->shown_ && phase == light->phaseShown_) continue;
+        light->shown_ = true;
+        light->phaseShown_ = phase;
+        showLamps(*light);
+    }
     for (PathFollower* f : followers_) {
         if (!f->walking_ || !f->enabled()) continue;
         SceneObject& o = f->object();
@@ -163,12 +269,33 @@ void MoverStep::fixedStep(double stepSeconds) {
             f->arrived_ = true;
         }
     }
-    for (RouteMover* r : routes_) {
+    // Each car's room is taken before any car of the step moves, so the
+    // order of the cars in the scene does not change where they go.
+    std::vector<float> room(routes_.size(), RouteMover::kLookAhead);
+    for (std::size_t i = 0; i < routes_.size(); ++i) {
+        const RouteMover& r = *routes_[i];
+        if (r.gap > 0 && !r.arrived_ && takesPart(r)) room[i] = clearAhead(r);
+    }
+    for (std::size_t i = 0; i < routes_.size(); ++i) {
+        RouteMover* r = routes_[i];
         if (r->arrived_ || !r->enabled()) continue;
         SceneObject& o = r->object();
         if (!o.activeInHierarchy()) continue;
         const float speed = r->speed > 0 ? r->speed : 0.0f;
-        if (advance(o, r->route, r->next_, speed * dt, r->loop)) r->arrived_ = true;
+        float budget = speed * dt;
+        if (r->gap > 0 && dt > 0) {
+            if (!r->started_) {
+                r->started_ = true;
+                r->current_ = speed;
+            }
+            const float clear = room[i];
+            const float canStop = std::sqrt(2 * RouteMover::kBrake * clear);
+            const float v = std::min({r->current_ + RouteMover::kSpeedUp * dt, speed, canStop});
+            budget = std::min(v * dt, clear);
+            r->current_ = budget / dt;
+            r->held_ = canStop < speed;
+        }
+        if (advance(o, r->route, r->next_, budget, r->loop)) r->arrived_ = true;
     }
 }
 

@@ -14,6 +14,8 @@ struct CutsceneTrack;
 class PathFollower;
 class RouteMover;
 class SceneObject;
+class TrafficLight;
+class VehicleController;
 class VehicleCamera;
 class VehicleWheel;
 
@@ -58,6 +60,7 @@ public:
 
     const std::vector<PathFollower*>& followers() const { return followers_; }
     const std::vector<RouteMover*>& routes() const { return routes_; }
+    const std::vector<TrafficLight*>& lights() const { return lights_; }
 
 private:
     // Eases an animated object into its poses and swings it (Animator.h).
@@ -75,11 +78,19 @@ private:
         Quat turn(const SceneObject& o);
         void moved(const SceneObject& swung);
     };
+    // Shows the lights' lamps for the phase they are in.
+    static void showLamps(TrafficLight& light);
+    // How far the car in traffic may go from where it stands before it
+    // must stand still (RouteMover::kLookAhead when nothing holds it).
+    float clearAhead(const RouteMover& car) const;
+
     static void swingLimb(LimbSwing& limb, double frameSeconds, CarrierPlace& place);
     static void turnWheel(VehicleWheel& wheel, CarrierPlace& place);
 
     std::vector<PathFollower*> followers_;
     std::vector<RouteMover*> routes_;
+    std::vector<TrafficLight*> lights_;
+    std::vector<VehicleController*> vans_;
     std::vector<VehicleCamera*> cameras_;
     std::vector<Cutscene*> cutscenes_;
     std::vector<Animator*> animators_;

@@ -8,6 +8,7 @@
 #include "platform/Behaviour.h"
 #include "platform/PathFollower.h"
 #include "platform/RigidBody.h"
+#include "platform/RouteMover.h"
 #include "platform/SceneObject.h"
 #include "platform/TriggerVolume.h"
 #include "platform/VehicleController.h"
@@ -48,11 +49,18 @@ void TriggerStep::componentAdded(Component& component) {
         volumes_.push_back(volume);
     }
     SceneObject* object = &component.object();
+    // What a route carries (a car in traffic, solid as it is) goes by the
+    // volumes without entering them, whichever of its components came first.
+    if (dynamic_cast<RouteMover*>(&component)) {
+        if (auto m = moverIndex_.find(object); m != moverIndex_.end()) onRoute_[m->second] = 1;
+        return;
+    }
     if (moverIndex_.contains(object)) return;
     for (MoverTest isMover : kMoverKinds) {
         if (!isMover(component)) continue;
         moverIndex_.emplace(object, static_cast<std::uint32_t>(movers_.size()));
         movers_.push_back(object);
+        onRoute_.push_back(object->get<RouteMover>() ? 1 : 0);
         return;
     }
 }
@@ -72,7 +80,7 @@ bool TriggerStep::contains(const TriggerVolume& volume, Vec3 at, Quat rotation, 
 bool TriggerStep::usable(std::uint32_t v, std::uint32_t m) const {
     const TriggerVolume& volume = *volumes_[v];
     const SceneObject& mover = *movers_[m];
-    return volume.enabled() && volume.object().activeInHierarchy() && mover.activeInHierarchy() &&
+    return !onRoute_[m] && volume.enabled() && volume.object().activeInHierarchy() && mover.activeInHierarchy() &&
            &volume.object() != &mover;
 }
 

@@ -39,8 +39,9 @@ enum class TriggerEvent { Enter, Stay, Exit };
 //     every Enter is answered by exactly one Exit.
 //
 // Movers are the objects that carry a rigid body, a vehicle controller or a
-// path follower (vans, traffic, walking passengers); volumes are the
-// TriggerVolume components, boxes of `size` centred on their object and
+// path follower (vans, parked traffic, walking passengers) and no route
+// mover: what a route carries (a car in traffic, solid as it is) goes by the
+// volumes without entering them. Volumes are the TriggerVolume components, boxes of `size` centred on their object and
 // turned with it.
 //
 // Who fills the step's overlap buffer: a physics backend with real shapes
@@ -95,6 +96,7 @@ private:
 
     std::vector<TriggerVolume*> volumes_;
     std::vector<SceneObject*> movers_;
+    std::vector<char> onRoute_;  // per mover: it also has a RouteMover
     std::unordered_map<const TriggerVolume*, std::uint32_t> volumeIndex_;
     std::unordered_map<const SceneObject*, std::uint32_t> moverIndex_;
     std::vector<TriggerOverlap> overlaps_;
