@@ -35,6 +35,7 @@ enum class VanEffect { None, Rain, Snow, Dust };
 // 8-bit channels, used as n/255.
 struct WeatherLook {
     const Material* WC::*sky;
+    const Material* WC::*skyElse;  // where `sky` is not set
     VanEffect effect;
     float lightIntensity;
     bool shadows;
@@ -43,10 +44,10 @@ struct WeatherLook {
     float fogDensity;
 };
 const std::array<WeatherLook, kWeatherCount> kLooks{{
-    {&WC::skyboxSunnyThunder, VanEffect::None, 1.5f, true, 0, {161, 184, 209}, 0.0015f},
-    {&WC::skyboxRainSnow, VanEffect::Rain, 0.5f, false, 0.65f, {113, 112, 107}, 0.003f},
-    {&WC::skyboxSnow, VanEffect::Snow, 0.4f, false, 0, {183, 179, 177}, 0.003f},
-    {&WC::skyboxSunnyThunder, VanEffect::Dust, 0.75f, true, 0, {197, 169, 150}, 0.0015f},
+    {&WC::skyboxSunnyThunder, &WC::skyboxSunnyThunder, VanEffect::None, 1.5f, true, 0, {161, 184, 209}, 0.0015f},
+    {&WC::skyboxRainSnow, &WC::skyboxRainSnow, VanEffect::Rain, 0.5f, false, 0.65f, {113, 112, 107}, 0.003f},
+    {&WC::skyboxSnow, &WC::skyboxSnow, VanEffect::Snow, 0.4f, false, 0, {183, 179, 177}, 0.003f},
+    {&WC::skyboxThunder, &WC::skyboxSunnyThunder, VanEffect::Dust, 0.75f, true, 0, {197, 169, 150}, 0.0015f},
 }};
 
 Color fogColor(const std::array<int, 3>& n) {
@@ -150,6 +151,7 @@ void WeatherController::describe(Describe<WeatherController>& d) {
     VANRIDE_FIELD(d, skyboxSunnyThunder);
     VANRIDE_FIELD(d, skyboxRainSnow);
     VANRIDE_FIELD(d, skyboxSnow);
+    VANRIDE_FIELD(d, skyboxThunder);
     VANRIDE_FIELD(d, RainEffects);
     VANRIDE_FIELD(d, SnowEffects);
     VANRIDE_FIELD(d, DustEffects);
@@ -244,7 +246,7 @@ void WeatherController::SetWeather(WeatherType weather) {
     ApplyMaterials(weather);
     if (isWeather(weather)) {
         const WeatherLook& look = kLooks[static_cast<std::size_t>(weather)];
-        ApplySkybox(this->*look.sky);
+        ApplySkybox(this->*look.sky ? this->*look.sky : this->*look.skyElse);
         SetPerPlayerWeatherEffects(look.effect == VanEffect::Rain, look.effect == VanEffect::Snow,
                                    look.effect == VanEffect::Dust);
         SetLighting(look.lightIntensity, look.reflectionIntensity, fogColor(look.fog), look.shadows,

@@ -105,6 +105,8 @@ public:
     const Material* skyboxSunnyThunder = nullptr;
     const Material* skyboxRainSnow = nullptr;
     const Material* skyboxSnow = nullptr;
+    // Thunder's own dusty sky; without it Thunder shows skyboxSunnyThunder.
+    const Material* skyboxThunder = nullptr;
 
     // Effect objects of the vans; entry i belongs to van slot i, and only
     // the first four are ever switched.

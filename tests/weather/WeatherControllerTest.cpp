@@ -14,7 +14,7 @@ using Mode = ScriptedAdService::RewardMode;
 
 struct Look {
     WeatherType weather;
-    int sky;  // index into skies: SunnyThunder, RainSnow, Snow
+    int sky;  // index into skies: SunnyThunder, RainSnow, Snow, Thunder
     const char* effects;  // rain, snow, dust switched on
     float light;
     bool shadows;
@@ -28,7 +28,7 @@ const Look kTable[] = {
     {WeatherType::Sunny, 0, "000", 1.5f, true, 0, 161, 184, 209, 0.0015f},
     {WeatherType::Rain, 1, "100", 0.5f, false, 0.65f, 113, 112, 107, 0.003f},
     {WeatherType::Snow, 2, "010", 0.4f, false, 0, 183, 179, 177, 0.003f},
-    {WeatherType::Thunder, 0, "001", 0.75f, true, 0, 197, 169, 150, 0.0015f},
+    {WeatherType::Thunder, 3, "001", 0.75f, true, 0, 197, 169, 150, 0.0015f},
 };
 
 class WeatherTableTest : public WeatherTest, public ::testing::WithParamInterface<Look> {};
@@ -118,6 +118,17 @@ TEST_F(WeatherTest, InstanceIsPublishedBeforeTheFirstFrameAndClearedWithTheObjec
     wc->object().remove();
     w.frame();
     EXPECT_EQ(WeatherController::instance, nullptr);
+}
+
+TEST_F(WeatherTest, ThunderShowsItsOwnSkyAndWithoutOneTheSunnySky) {
+    w.frame();
+    wc->SetWeather(WeatherType::Thunder);
+    EXPECT_EQ(render().skybox, skies[3]);
+    EXPECT_EQ(render().ambientLight, skies[3]->color);
+    wc->SetWeather(WeatherType::Rain);
+    wc->skyboxThunder = nullptr;
+    wc->SetWeather(WeatherType::Thunder);
+    EXPECT_EQ(render().skybox, skies[0]);
 }
 
 TEST_F(WeatherTest, WithoutAStoredWeatherSunnyIsTheOnlyLine) {

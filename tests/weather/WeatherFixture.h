@@ -36,7 +36,7 @@ protected:
     MeshRenderer* terrainRoad = nullptr;
     MeshRenderer* cityGround = nullptr;
     const Material* designerMaterial = nullptr;  // what every renderer starts with
-    std::array<const Material*, 3> skies{};       // SunnyThunder, RainSnow, Snow
+    std::array<const Material*, 4> skies{};       // SunnyThunder, RainSnow, Snow, Thunder
     std::vector<SceneObject*> rain, snow, dust, vans, splashes;
 
     const Material* mat(const std::string& weather, const std::string& target) {
@@ -70,6 +70,7 @@ protected:
         skies[0] = &scene.addMaterial({"SkySunnyThunder", {0.6f, 0.7f, 0.9f, 1}, "", {}});
         skies[1] = &scene.addMaterial({"SkyRainSnow", {0.3f, 0.3f, 0.35f, 1}, "", {}});
         skies[2] = &scene.addMaterial({"SkySnow", {0.8f, 0.8f, 0.85f, 1}, "", {}});
+        skies[3] = &scene.addMaterial({"SkyThunder", {0.72f, 0.6f, 0.45f, 1}, "", {}});
 
         SceneObject& owner = w.object("WeatherController");
         wc = &owner.add<WeatherController>();
@@ -146,6 +147,7 @@ protected:
         wc->skyboxSunnyThunder = skies[0];
         wc->skyboxRainSnow = skies[1];
         wc->skyboxSnow = skies[2];
+        wc->skyboxThunder = skies[3];
 
         for (int i = 0; i < 6; ++i) {
             rain.push_back(&w.object("Rain" + std::to_string(i)));
