@@ -156,8 +156,11 @@ def van_paint():
     paint, the one the showroom sold (Scenery.Van0 to Van3), variants 2 and
     3 the red and the blue an advert buys, on the four bodies of each rig."""
     own = {m[0]: m[1] for m in MATERIALS}
-    mats = [{"name": "VanPaint1.Van%d" % i, "color": own["Scenery.Van%d" % i], "floats": {"_Glossiness": 0.6}} for i in range(4)]
-    mats += [{"name": n, "color": c, "floats": {"_Glossiness": 0.6}} for n, c in PAINTS]
+    # Weathered like the roofs: rain wets the paint on top, snow lies on the
+    # roof and the bonnet.
+    paint = {"_Glossiness": 0.6, "weathered": 1}
+    mats = [{"name": "VanPaint1.Van%d" % i, "color": own["Scenery.Van%d" % i], "floats": dict(paint)} for i in range(4)]
+    mats += [{"name": n, "color": c, "floats": dict(paint)} for n, c in PAINTS]
     mats.append({"name": "VanTrim", "color": [0.15, 0.15, 0.15, 1]})
     fields = {"Players": ["Vans/Player%d" % r for r in range(1, 5)]}
     for r in range(1, 5):

@@ -158,6 +158,25 @@ TEST(WindowLook, EachWeatherShowsOnTheSkyTheGroundAndInTheAir) {
     // Snow: white ground and roofs.
     EXPECT_GT(groundSnow.luminance, groundSunny.luminance + 20) << "no snow lies on the ground";
     EXPECT_GT(groundSnow.white, groundSunny.white + 0.25) << "the ground is not white";
+    // Snow lies on the van's roof too (seen over its back under the follow
+    // camera), in the sun it shows its paint.
+    auto roof = [](const Frame& f) {
+        double r = 0, g = 0, b = 0;
+        int n = 0;
+        for (int y = static_cast<int>(0.412 * f.height); y < static_cast<int>(0.43 * f.height); ++y)
+            for (int x = static_cast<int>(0.45 * f.width); x < static_cast<int>(0.55 * f.width); ++x, ++n) {
+                r += red(f.at(x, y));
+                g += green(f.at(x, y));
+                b += blue(f.at(x, y));
+            }
+        return Color{static_cast<float>(r / n), static_cast<float>(g / n), static_cast<float>(b / n), 1};
+    };
+    const Color roofSunny = roof(frames[0]), roofSnow = roof(frames[2]);
+    EXPECT_LT(roofSunny.b, roofSunny.r - 100) << "the sunny roof is not the van's yellow paint";
+    EXPECT_GT(roofSnow.b, 180) << "no snow on the van's roof";
+    EXPECT_LT(std::fabs(roofSnow.r - roofSnow.b) + std::fabs(roofSnow.g - roofSnow.b), 40) << "no snow on the van's roof";
+    std::printf("van roof sunny %.0f %.0f %.0f, snow %.0f %.0f %.0f\n", roofSunny.r, roofSunny.g, roofSunny.b, roofSnow.r,
+                roofSnow.g, roofSnow.b);
     // Thunder: a brown haze over everything.
     EXPECT_GT(allThunder.warmth, allSunny.warmth + 12) << "the dust storm shows no dust";
     // Sunny has no particles; each of the others fills the air with its own.
