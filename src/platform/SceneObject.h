@@ -105,9 +105,15 @@ private:
     // Puts the object on its scene's list of moved objects (once until the
     // list is taken): see Scene::takeMoved.
     void moved() {
+        if (placeKnown_) forgetPlace();
         if (!listedMoved_) listMoved();
     }
     void listMoved();
+    // The world place is worked out when asked and kept until the object or
+    // one above it moves; then it and everything below forget theirs. (An
+    // object knows its place only while its parent knows its own.)
+    void forgetPlace();
+    void knowPlace() const;
 
     Scene* scene_;
     std::string name_;
@@ -118,6 +124,9 @@ private:
     bool listedMoved_ = false;
     Vec3 localPosition_{};
     Quat localRotation_{};
+    mutable bool placeKnown_ = false;
+    mutable Vec3 worldPosition_{};
+    mutable Quat worldRotation_{};
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
     std::vector<std::unique_ptr<Component>> components_;

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/AdService.h"
@@ -242,6 +244,72 @@ TEST(SceneTransform, WorldPositionAndRotationComposeWithTheParent) {
     EXPECT_NEAR(q.w, 1, 1e-5);
     EXPECT_EQ(w.scene().find("parent/child"), &child);
     EXPECT_EQ(child.path(), "parent/child");
+}
+
+// An object's world place, composed afresh from the local values up the chain.
+struct Place {
+    Vec3 position;
+    Quat rotation;
+};
+Place composed(const SceneObject& o) {
+    if (!o.parent()) return {o.localPosition(), o.localRotation()};
+    const Place p = composed(*o.parent());
+    return {p.position + p.rotation.rotate(o.localPosition()), p.rotation * o.localRotation()};
+}
+
+// Each object's world place is kept once asked: whatever moves it or any
+// object above it (or gives it another parent) is seen by the next ask, all
+// the way down, also below a chain deeper than the places are worked out in
+// one go.
+TEST(SceneTransform, KeptWorldPlacesFollowEveryMoveAbove) {
+    TestWorld w;
+    SceneObject& root = w.object("root");
+    SceneObject& mid = w.object("mid", &root);
+    SceneObject& leaf = w.object("leaf", &mid);
+    SceneObject& tip = w.object("tip", &leaf);
+    SceneObject& other = w.object("other");
+    std::vector<SceneObject*> chain{&other};
+    for (int i = 0; i < 40; ++i) chain.push_back(&w.object("c" + std::to_string(i), chain.back()));
+    root.setPosition({1, 2, 3});
+    mid.setLocalPosition({0, 1, 4});
+    mid.setLocalRotation(Quat::axisAngle({0, 1, 0}, 30));
+    leaf.setLocalPosition({2, 0, 0});
+    tip.setLocalPosition({0, 0, 1});
+    for (SceneObject* c : chain) c->setLocalPosition({0.5f, 0, 0}), c->setLocalRotation(Quat::axisAngle({0, 0, 1}, 3));
+
+    std::vector<SceneObject*> all{&root, &mid, &leaf, &tip};
+    all.insert(all.end(), chain.begin(), chain.end());
+    auto expectComposed = [&](const char* after) {
+        for (SceneObject* o : all) {
+            const Place want = composed(*o);
+            const Vec3 p = o->position();
+            const Quat q = o->rotation();
+            EXPECT_TRUE(p.x == want.position.x && p.y == want.position.y && p.z == want.position.z)
+                << o->name() << " after " << after;
+            EXPECT_TRUE(q.w == want.rotation.w && q.x == want.rotation.x && q.y == want.rotation.y &&
+                        q.z == want.rotation.z)
+                << o->name() << " after " << after;
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> moves{
+        {"the root moved", [&] { root.setLocalPosition({-4, 0, 7}); }},
+        {"the root turned", [&] { root.setRotation(Quat::axisAngle({0, 1, 0}, 90)); }},
+        {"the middle turned in place", [&] { mid.setLocalRotation(Quat::axisAngle({1, 0, 0}, 20)); }},
+        {"the middle placed in the world", [&] { mid.setPosition({3, 3, 3}); }},
+        {"the leaf turned about an axis", [&] { leaf.rotate({0, 1, 0}, 45); }},
+        {"the leaf turned in the world", [&] { leaf.setRotation(Quat::axisAngle({0, 0, 1}, 10)); }},
+        {"the leaf moved under the root", [&] { leaf.setParent(&root); }},
+        {"the leaf moved to the top", [&] { leaf.setParent(nullptr); }},
+        {"the leaf moved under the deep chain", [&] { leaf.setParent(chain.back()); }},
+        {"the deep chain's top moved", [&] { other.setLocalPosition({9, 9, 9}); }},
+        {"the deep chain turned in its middle", [&] { chain[20]->setLocalRotation(Quat::axisAngle({0, 1, 0}, 7)); }},
+        {"a child made under the tip", [&] { all.push_back(&w.object("new", &tip)); }},
+    };
+    expectComposed("the start");
+    for (const auto& [what, move] : moves) {
+        move();
+        expectComposed(what);
+    }
 }
 
 }  // namespace

@@ -39,37 +39,63 @@ void SceneObject::refreshHierarchy(bool parentActive) {
     }
 }
 
-// World values are composed from the root down in one walk, each step the
-// same arithmetic as parent position + parent rotation * local: O(depth),
-// where asking each parent again was O(depth^2).
+// World values are composed from the root down, each step parent position
+// + parent rotation * local, and kept: asking again costs nothing until
+// something above moves, and then only the objects below it work theirs out
+// again (each from its parent's kept place, the same arithmetic).
 namespace {
 constexpr std::size_t kShallow = 32;
 }
 
 Vec3 SceneObject::position() const {
     if (!parent_) return localPosition_;
-    const SceneObject* chain[kShallow];
-    std::size_t n = 0;
-    for (const SceneObject* o = this; o && n < kShallow; o = o->parent_) chain[n++] = o;
-    if (chain[n - 1]->parent_) return parent_->position() + parent_->rotation().rotate(localPosition_);
-    Vec3 p = chain[n - 1]->localPosition_;
-    Quat r = chain[n - 1]->localRotation_;
-    for (std::size_t i = n - 1; i-- > 0;) {
-        p = p + r.rotate(chain[i]->localPosition_);
-        if (i > 0) r = r * chain[i]->localRotation_;
-    }
-    return p;
+    knowPlace();
+    return worldPosition_;
 }
 
 Quat SceneObject::rotation() const {
     if (!parent_) return localRotation_;
+    knowPlace();
+    return worldRotation_;
+}
+
+// From the highest object of the chain that does not know its place down to
+// this one, each from its parent's place.
+void SceneObject::knowPlace() const {
+    if (placeKnown_) return;
     const SceneObject* chain[kShallow];
     std::size_t n = 0;
-    for (const SceneObject* o = this; o && n < kShallow; o = o->parent_) chain[n++] = o;
-    if (chain[n - 1]->parent_) return parent_->rotation() * localRotation_;
-    Quat r = chain[n - 1]->localRotation_;
-    for (std::size_t i = n - 1; i-- > 0;) r = r * chain[i]->localRotation_;
-    return r;
+    const SceneObject* o = this;
+    for (; o && !o->placeKnown_ && n < kShallow; o = o->parent_) chain[n++] = o;
+    if (o && !o->placeKnown_) o->knowPlace();  // deeper than the chain holds
+    for (std::size_t i = n; i-- > 0;) {
+        const SceneObject& c = *chain[i];
+        if (const SceneObject* p = c.parent_) {
+            c.worldPosition_ = p->worldPosition_ + p->worldRotation_.rotate(c.localPosition_);
+            c.worldRotation_ = p->worldRotation_ * c.localRotation_;
+        } else {
+            c.worldPosition_ = c.localPosition_;
+            c.worldRotation_ = c.localRotation_;
+        }
+        c.placeKnown_ = true;
+    }
+}
+
+void SceneObject::forgetPlace() {
+    // Below an object that does not know its place nothing does.
+    thread_local std::vector<SceneObject*> below;
+    const std::size_t base = below.size();
+    placeKnown_ = false;
+    below.push_back(this);
+    while (below.size() > base) {
+        SceneObject* o = below.back();
+        below.pop_back();
+        for (SceneObject* c : o->children_)
+            if (c->placeKnown_) {
+                c->placeKnown_ = false;
+                below.push_back(c);
+            }
+    }
 }
 
 void SceneObject::setPosition(Vec3 world) {
