@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,16 @@ double peakMiB() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+// CPU seconds of every thread of the process so far (the rasteriser's
+// threads too): on a shared machine a steadier measure of a frame's work
+// than the wall clock.
+double processCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return s(usage.ru_utime) + s(usage.ru_stime);
 }
 
 WindowOptions options(const benchmark::State& state) {
@@ -92,8 +103,12 @@ void BM_DrivingFrame(benchmark::State& state) {
         MainMenu::levelNo = 1;  // the shortest intro
         engine.scenes().loadNow(*engine.scenes().indexOf("GamePlay"));
         while (engine.time() < 7.5) loop.step(frames, 1.0 / 30);
+        const double cpu0 = processCpuSeconds();
         for (auto _ : state) loop.step(frames, 1.0 / 60);
         state.SetItemsProcessed(state.iterations());
+        // All threads' CPU time a frame, in milliseconds.
+        state.counters["cpu_ms"] =
+            (processCpuSeconds() - cpu0) * 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
         state.counters["surfaces"] = static_cast<double>(window->visibleMeshNodes());
         state.counters["msaa"] = window->samples();
         state.counters["drawn"] = static_cast<double>(window->meshesDrawnLastFrame());
