@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "render/Gl.h"
+#include "platform/Log.h"
 #include "render/PngFile.h"
 
 namespace vanride {
@@ -113,8 +114,12 @@ void main() {
 // Lambert light from each directional light, the sun's shadow looked up in
 // its map with a normal offset (no acne on lit faces, no lift of the
 // shadow off its caster) and a filtered compare (soft edges: the lookup
-// weighs the four nearest texels' results).
-const char* kMeshFs = R"(#version 300 es
+// weighs the four nearest texels' results). Built in variants, each with
+// only what a frame needs: LIGHTS lights, SHADOW_LIGHT the one that casts
+// (-1: none), WEATHER for rain and snow on the surfaces out in the open,
+// FOG for the fog; the rest is compiled out rather than branched over,
+// since a software rasteriser pays for every term at every pixel.
+const char* kMeshFs = R"(
 precision highp float;
 precision highp sampler2DShadow;
 in vec3 vWorld;
@@ -126,19 +131,21 @@ in float vWeathered;
 uniform int uTextured;
 uniform sampler2D uTex;
 uniform vec3 uAmbient;
-uniform int uLights;
-uniform vec3 uLightDir[4];
-uniform vec3 uLightColor[4];
-uniform int uShadowLight;
+#if LIGHTS > 0
+uniform vec3 uLightDir[LIGHTS];
+uniform vec3 uLightColor[LIGHTS];
+#endif
+#if SHADOW_LIGHT >= 0
 uniform sampler2DShadow uShadowMap;
 uniform mat4 uShadowMat;
-uniform float uShadowTexel;
 uniform float uNormalOffset;
+#endif
 uniform vec3 uEye;
 uniform vec4 uFog;
 uniform vec2 uWeather;  // wetness, snow
 uniform vec3 uSky;
 out vec4 oColor;
+#if SHADOW_LIGHT >= 0
 float sunShadow(vec3 n, float nl) {
     vec3 p = vWorld + n * uNormalOffset * (1.5 - nl);
     vec4 s = uShadowMat * vec4(p, 1.0);
@@ -150,11 +157,14 @@ float sunShadow(vec3 n, float nl) {
     float fade = clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0);
     return mix(1.0, lit, fade);
 }
+#endif
 void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec4 base = vColor;
     if (uTextured == 1) base *= texture(uTex, vUv);
+    vec3 light = uAmbient;
+#if WEATHER
     // Rain and snow lie on the faces that look up.
     float exposed = vWeathered * clamp((n.y - 0.55) * 3.0, 0.0, 1.0);
     float wet = uWeather.x * exposed;
@@ -165,25 +175,37 @@ void main() {
     }
     base.rgb *= 1.0 - 0.4 * wet;
     // Snow scatters the light of the whole sky: it stays bright under clouds.
-    vec3 light = uAmbient + vec3(0.3) * cover;
+    light += vec3(0.3) * cover;
     vec3 shine = vec3(0.0);
     vec3 toEye = normalize(uEye - vWorld);
-    for (int i = 0; i < uLights; ++i) {
+#endif
+#if LIGHTS > 0
+    for (int i = 0; i < LIGHTS; ++i) {
         float nl = max(dot(n, -uLightDir[i]), 0.0);
-        if (i == uShadowLight && nl > 0.0) nl *= sunShadow(n, nl);
+#if SHADOW_LIGHT >= 0
+        if (i == SHADOW_LIGHT && nl > 0.0) nl *= sunShadow(n, nl);
+#endif
         light += uLightColor[i] * nl;
+#if WEATHER
         if (wet > 0.0 && nl > 0.0) {
             vec3 h = normalize(toEye - uLightDir[i]);
             shine += uLightColor[i] * pow(max(dot(n, h), 0.0), 48.0) * wet * 1.6;
         }
+#endif
     }
-    vec3 rgb = base.rgb * light + base.rgb * vEmission + shine;
+#endif
+    vec3 rgb = base.rgb * light + base.rgb * vEmission;
+#if WEATHER
+    rgb += shine;
     if (wet > 0.0) {
         // A wet road mirrors the sky, most at grazing angles.
         float f = 0.04 + 0.96 * pow(1.0 - max(dot(n, toEye), 0.0), 5.0);
         rgb = mix(rgb, uSky, clamp(f * wet * 1.3 + 0.12 * wet, 0.0, 0.85));
     }
-    if (uFog.w > 0.0) rgb = mix(uFog.rgb, rgb, exp(-uFog.w * distance(vWorld, uEye)));
+#endif
+#if FOG
+    rgb = mix(uFog.rgb, rgb, exp(-uFog.w * distance(vWorld, uEye)));
+#endif
     oColor = vec4(rgb, base.a);
 }
 )";
@@ -239,12 +261,13 @@ layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
 uniform vec2 uScreen;
+uniform float uDepth;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, 0.0, 1.0);
+    gl_Position = vec4(aPos.x / uScreen.x * 2.0 - 1.0, 1.0 - aPos.y / uScreen.y * 2.0, uDepth, 1.0);
 }
 )";
 
@@ -397,15 +420,53 @@ struct GlRenderer::Mesh {
 };
 
 struct GlRenderer::Impl {
-    GLuint meshProgram = 0, depthProgram = 0, particleProgram = 0, program2d = 0;
-    struct {
-        GLint viewProj, textured, tex, ambient, lights, lightDir, lightColor, shadowLight, shadowMap, shadowMat,
-            shadowTexel, normalOffset, eye, fog, weather, sky;
-    } mu{};
+    GLuint depthProgram = 0, particleProgram = 0, program2d = 0;
+    // The lit meshes' shader in the variants frames have needed, by key.
+    struct MeshVariant {
+        GLuint program = 0;
+        GLint viewProj, textured, tex, ambient, lightDir, lightColor, shadowMap, shadowMat, normalOffset, eye, fog,
+            weather, sky;
+        int lights = 0;                // it has room for
+        std::uint64_t setInScene = 0;  // the scene its uniforms were last set for
+    };
+    std::vector<std::pair<int, std::unique_ptr<MeshVariant>>> variants;
+    MeshVariant* fallback = nullptr;  // built at the start: for a variant that cannot be built
+    MeshVariant* current = nullptr;
+    std::uint64_t scenes = 0;
+    int dryKey = 0, wetKey = 0;  // this scene's variants for sheltered and weathered surfaces
+    static int variantKey(int lights, int shadowLight, bool weather, bool fog) {
+        return lights | (shadowLight + 1) << 3 | (weather ? 1 : 0) << 6 | (fog ? 1 : 0) << 7;
+    }
+    MeshVariant* buildVariant(int key, std::string& error) {
+        const int lights = key & 7, shadowLight = (key >> 3 & 7) - 1;
+        const std::string fs = "#version 300 es\n#define LIGHTS " + std::to_string(lights) + "\n#define SHADOW_LIGHT " +
+                               std::to_string(shadowLight) + "\n#define WEATHER " + std::to_string(key >> 6 & 1) +
+                               "\n#define FOG " + std::to_string(key >> 7 & 1) + "\n" + kMeshFs;
+        const GLuint p = program(kMeshVs, fs.c_str(), error);
+        if (!p) return nullptr;
+        auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
+        auto v = std::make_unique<MeshVariant>(MeshVariant{
+            p, u("uViewProj"), u("uTextured"), u("uTex"), u("uAmbient"), u("uLightDir"), u("uLightColor"),
+            u("uShadowMap"), u("uShadowMat"), u("uNormalOffset"), u("uEye"), u("uFog"), u("uWeather"), u("uSky"), lights, 0});
+        variants.emplace_back(key, std::move(v));
+        return variants.back().second.get();
+    }
+    // The variant of `key`, built when first needed (the first one built if
+    // it cannot be).
+    MeshVariant& variant(int key) {
+        for (auto& [k, v] : variants)
+            if (k == key) return v->program ? *v : *fallback;
+        std::string error;
+        if (MeshVariant* v = buildVariant(key, error)) return *v;
+        Log::error("GlRenderer: " + error);
+        variants.emplace_back(key, std::make_unique<MeshVariant>(*fallback));  // asked for once
+        variants.back().second->program = 0;
+        return *fallback;
+    }
     GLint depthViewProj = -1;
     int shadowSize = 2048;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1, particleSprite = -1;
-    GLint screen2d = -1, mode2d = -1, tex2d = -1;
+    GLint screen2d = -1, mode2d = -1, tex2d = -1, depth2d = -1;
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint vao2d = 0, vbo2d = 0;
     GLuint particleVao = 0, cornerVbo = 0, instanceVbo = 0, spriteTex = 0;
@@ -418,6 +479,8 @@ struct GlRenderer::Impl {
     int wantSamples = 0, samples = 0;
     GLuint sceneFbo = 0, sceneColour = 0, sceneColourTex = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
+    float sceneScale = 1;
+    int drawnWidth = 1, drawnHeight = 1;  // of the last scene
     bool inScene = false;
     Color clearColour;
 
@@ -429,26 +492,35 @@ struct GlRenderer::Impl {
         sceneFbo = sceneColour = sceneDepth = sceneColourTex = 0;
         sceneWidth = sceneHeight = 0;
     }
-    // The scene's frame at the window's size; false when it cannot be had.
+    // The size the scene is drawn at this frame.
+    void sceneSize(int& w, int& h) const {
+        const float k = smoothing == Smoothing::Multisample ? 1.0f : sceneScale;
+        w = k >= 1 ? width : std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * k)));
+        h = k >= 1 ? height : std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * k)));
+    }
+    // The scene's frame at the size it is drawn; false when it cannot be
+    // had or is not needed (drawn straight into the window).
     bool sceneFrame() {
-        if (smoothing == Smoothing::None) return false;
-        if (sceneFbo && sceneWidth == width && sceneHeight == height) return true;
+        int w = 0, h = 0;
+        sceneSize(w, h);
+        if (smoothing == Smoothing::None && w == width && h == height) return false;
+        if (sceneFbo && sceneWidth == w && sceneHeight == h) return true;
         dropSceneFrame();
         glGenFramebuffers(1, &sceneFbo);
         glBindFramebuffer(GL_FRAMEBUFFER, sceneFbo);
         glGenRenderbuffers(1, &sceneDepth);
         glBindRenderbuffer(GL_RENDERBUFFER, sceneDepth);
         if (smoothing == Smoothing::Multisample) {
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples, GL_DEPTH_COMPONENT24, width, height);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples, GL_DEPTH_COMPONENT24, w, h);
             glGenRenderbuffers(1, &sceneColour);
             glBindRenderbuffer(GL_RENDERBUFFER, sceneColour);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples, GL_RGBA8, width, height);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples, GL_RGBA8, w, h);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour);
         } else {
-            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+            glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
             glGenTextures(1, &sceneColourTex);
             glBindTexture(GL_TEXTURE_2D, sceneColourTex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -460,23 +532,30 @@ struct GlRenderer::Impl {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         if (!ok) {
             dropSceneFrame();
+            if (smoothing == Smoothing::None) {
+                sceneScale = 1;  // drawn straight into the window from now on
+                return false;
+            }
             smoothing = smoothing == Smoothing::Multisample ? Smoothing::Approximate : Smoothing::None;
             samples = 0;
             return sceneFrame();
         }
-        sceneWidth = width;
-        sceneHeight = height;
+        sceneWidth = w;
+        sceneHeight = h;
         return true;
     }
-    // The scene's frame onto the window's.
+    // The scene's frame onto the window's, scaled up to it when drawn smaller.
     void resolveScene() {
         if (!inScene) return;
         inScene = false;
-        if (smoothing == Smoothing::Multisample) {
+        if (smoothing != Smoothing::Approximate) {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneFbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-            glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            const bool scaled = sceneWidth != width || sceneHeight != height;
+            glBlitFramebuffer(0, 0, sceneWidth, sceneHeight, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                              scaled ? GL_LINEAR : GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glViewport(0, 0, width, height);
         } else {
             glBindFramebuffer(GL_FRAMEBUFFER, 0);
             glViewport(0, 0, width, height);
@@ -485,13 +564,19 @@ struct GlRenderer::Impl {
             glDisable(GL_BLEND);
             glUseProgram(smoothProgram);
             glUniform1i(smoothScene, 0);
-            glUniform2f(smoothTexel, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
+            glUniform2f(smoothTexel, 1.0f / static_cast<float>(sceneWidth), 1.0f / static_cast<float>(sceneHeight));
             glActiveTexture(GL_TEXTURE0);
             glBindTexture(GL_TEXTURE_2D, sceneColourTex);
             glBindVertexArray(emptyVao);
             glDrawArrays(GL_TRIANGLES, 0, 3);
             glBindVertexArray(0);
         }
+    }
+
+    // The viewport of the 3D part: the scene's frame, or the window.
+    void sceneViewport() const {
+        if (inScene) glViewport(0, 0, sceneWidth, sceneHeight);
+        else glViewport(0, 0, width, height);
     }
 
     int width = 1, height = 1;
@@ -513,6 +598,7 @@ struct GlRenderer::Impl {
         const Mesh* mesh;
         std::uint32_t slot, first, count;
         unsigned texture;
+        bool weathered;     // out in the open, where rain and snow fall
         float nearest = 0;  // squared distance of its nearest surface
     };
     std::vector<float> distance;  // of each surface from the eye, squared
@@ -521,6 +607,33 @@ struct GlRenderer::Impl {
     std::vector<Vertex2d> batch;
     GLuint batchTexture = 0;
     int batchMode = 0;
+    // The 2D background of the scene (its sky), kept from beginScene to
+    // drawScene and drawn behind the opaque surfaces, at the far depth.
+    struct Batch2d {
+        int mode;
+        GLuint texture;
+        std::vector<Vertex2d> vertices;
+    };
+    bool keepingBackground = false;
+    std::vector<Batch2d> background;
+
+    void draw2d(int mode, GLuint texture, const std::vector<Vertex2d>& vertices, float depth) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glUseProgram(program2d);
+        glUniform2f(screen2d, static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(mode2d, mode);
+        glUniform1i(tex2d, 0);
+        glUniform1f(depth2d, depth);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, mode ? texture : 0);
+        glBindVertexArray(vao2d);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo2d);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(Vertex2d)), vertices.data(),
+                     GL_STREAM_DRAW);
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices.size()));
+        glBindVertexArray(0);
+    }
 
     ~Impl() {
         for (auto& m : meshes) {
@@ -529,7 +642,9 @@ struct GlRenderer::Impl {
             glDeleteBuffers(1, &m->ibo);
         }
         dropSceneFrame();
-        for (GLuint p : {meshProgram, depthProgram, particleProgram, program2d, smoothProgram})
+        for (auto& v : variants)
+            if (v.second->program) glDeleteProgram(v.second->program);
+        for (GLuint p : {depthProgram, particleProgram, program2d, smoothProgram})
             if (p) glDeleteProgram(p);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteFramebuffers(1, &shadowFbo);
@@ -549,9 +664,10 @@ struct GlRenderer::Impl {
             const Surface& s = surfaces[i];
             const std::uint32_t slot = std::min<std::uint32_t>(s.slot, static_cast<std::uint32_t>(s.mesh->slots.size() - 1));
             const unsigned tex = byTexture ? s.texture : 0;
+            const bool weathered = byTexture && s.weathered;
             if (oneEach || runs.empty() || runs.back().mesh != s.mesh || runs.back().slot != slot ||
-                runs.back().texture != tex)
-                runs.push_back({s.mesh, slot, static_cast<std::uint32_t>(instances.size()), 0, tex, 0});
+                runs.back().texture != tex || runs.back().weathered != weathered)
+                runs.push_back({s.mesh, slot, static_cast<std::uint32_t>(instances.size()), 0, tex, weathered, 0});
             ++runs.back().count;
             MeshInstance in{};
             for (int r = 0; r < 3; ++r)
@@ -564,13 +680,47 @@ struct GlRenderer::Impl {
         }
     }
 
+    // The scene's values, set once a scene in each variant it draws with.
+    void useVariant(int key) {
+        MeshVariant& v = variant(key);
+        if (current == &v) return;
+        current = &v;
+        glUseProgram(v.program);
+        if (v.setInScene == scenes) return;
+        v.setInScene = scenes;
+        glUniformMatrix4fv(v.viewProj, 1, GL_FALSE, viewProj.m);
+        glUniform3f(v.ambient, env.ambient.r, env.ambient.g, env.ambient.b);
+        float dirs[kMaxLights * 3] = {}, colours[kMaxLights * 3] = {};
+        for (int i = 0; i < lightCount; ++i) {
+            const auto& l = env.lights[static_cast<std::size_t>(i)];
+            const Vec3 d = unit(l.travel);
+            dirs[i * 3] = d.x, dirs[i * 3 + 1] = d.y, dirs[i * 3 + 2] = d.z;
+            colours[i * 3] = l.color.r, colours[i * 3 + 1] = l.color.g, colours[i * 3 + 2] = l.color.b;
+        }
+        const int lights = std::min(lightCount, v.lights);
+        if (lights > 0) {
+            glUniform3fv(v.lightDir, lights, dirs);
+            glUniform3fv(v.lightColor, lights, colours);
+        }
+        glUniformMatrix4fv(v.shadowMat, 1, GL_FALSE, shadowMat.m);
+        glUniform1f(v.normalOffset, texelWorld * 1.5f);
+        glUniform3f(v.eye, camera.eye.x, camera.eye.y, camera.eye.z);
+        const bool fog = env.fog && env.fogDensity > 0;
+        glUniform4f(v.fog, env.fogColor.r, env.fogColor.g, env.fogColor.b, fog ? env.fogDensity : 0.0f);
+        glUniform2f(v.weather, std::clamp(env.wetness, 0.0f, 1.0f), std::clamp(env.snow, 0.0f, 1.0f));
+        glUniform3f(v.sky, env.sky.r, env.sky.g, env.sky.b);
+        glUniform1i(v.tex, 0);
+        glUniform1i(v.shadowMap, 1);
+    }
+
     std::size_t drawRuns(const std::vector<Run>& runs, bool depthOnly) {
         std::size_t calls = 0;
         for (const Run& r : runs) {
             const MeshData::Slot& slot = r.mesh->slots[r.slot];
             if (slot.count == 0) continue;
             if (!depthOnly) {
-                glUniform1i(mu.textured, r.texture ? 1 : 0);
+                useVariant(r.weathered ? wetKey : dryKey);
+                glUniform1i(current->textured, r.texture ? 1 : 0);
                 glBindTexture(GL_TEXTURE_2D, r.texture);
             }
             glBindVertexArray(r.mesh->vao);
@@ -597,8 +747,11 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, int shadowSiz
     auto impl = std::make_unique<Impl>();
     Impl& g = *impl;
     g.shadowSize = std::clamp(shadowSize, 256, 4096);
-    g.meshProgram = program(kMeshVs, kMeshFs, error);
-    if (g.meshProgram) g.depthProgram = program(kDepthVs, kDepthFs, error);
+    // Variants are built as frames need them; the menu's (one sun, no
+    // weather, no fog) now, so that a shader that cannot be built is known
+    // at once.
+    g.fallback = g.buildVariant(Impl::variantKey(1, 0, false, false), error);
+    if (g.fallback) g.depthProgram = program(kDepthVs, kDepthFs, error);
     if (g.depthProgram) g.particleProgram = program(kParticleVs, kParticleFs, error);
     if (g.particleProgram) g.program2d = program(k2dVs, k2dFs, error);
     if (g.program2d) g.smoothProgram = program(kScreenVs, kSmoothFs, error);
@@ -606,12 +759,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, int shadowSiz
     g.smoothScene = glGetUniformLocation(g.smoothProgram, "uScene");
     g.smoothTexel = glGetUniformLocation(g.smoothProgram, "uTexel");
     glGenVertexArrays(1, &g.emptyVao);
-    const GLuint mp = g.meshProgram;
     auto u = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
-    g.mu = {u(mp, "uViewProj"), u(mp, "uTextured"), u(mp, "uTex"), u(mp, "uAmbient"), u(mp, "uLights"),
-            u(mp, "uLightDir"), u(mp, "uLightColor"), u(mp, "uShadowLight"), u(mp, "uShadowMap"),
-            u(mp, "uShadowMat"), u(mp, "uShadowTexel"), u(mp, "uNormalOffset"), u(mp, "uEye"), u(mp, "uFog"),
-            u(mp, "uWeather"), u(mp, "uSky")};
     g.depthViewProj = u(g.depthProgram, "uViewProj");
     g.particleViewProj = u(g.particleProgram, "uViewProj");
     g.particleRight = u(g.particleProgram, "uRight");
@@ -620,6 +768,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, int shadowSiz
     g.screen2d = u(g.program2d, "uScreen");
     g.mode2d = u(g.program2d, "uMode");
     g.tex2d = u(g.program2d, "uTex");
+    g.depth2d = u(g.program2d, "uDepth");
 
     // The sun's shadow map: depth compared in the lookup, filtered.
     glGenTextures(1, &g.shadowTex);
@@ -741,6 +890,20 @@ GlRenderer::Sphere GlRenderer::bounds(const Mesh* mesh) const { return mesh ? me
 
 int GlRenderer::shadowSize() const { return impl_->shadowSize; }
 
+bool GlRenderer::buildEveryVariant(std::string& error) {
+    Impl& g = *impl_;
+    for (int lights = 0; lights <= kMaxLights; ++lights)
+        for (int sun = -1; sun < lights; ++sun)
+            for (bool weather : {false, true})
+                for (bool fog : {false, true}) {
+                    const int key = Impl::variantKey(lights, sun, weather, fog);
+                    bool built = false;
+                    for (auto& [k, v] : g.variants) built = built || (k == key && v->program);
+                    if (!built && !g.buildVariant(key, error)) return false;
+                }
+    return true;
+}
+
 unsigned GlRenderer::texture(const RgbaImage& image) {
     GLuint t = 0;
     glGenTextures(1, &t);
@@ -796,13 +959,22 @@ void GlRenderer::setSmoothing(Smoothing smoothing, int samples) {
 GlRenderer::Smoothing GlRenderer::smoothing() const { return impl_->smoothing; }
 int GlRenderer::samples() const { return impl_->samples; }
 
+void GlRenderer::setSceneScale(float scale) {
+    impl_->sceneScale = std::isfinite(scale) ? std::clamp(scale, 0.25f, 1.0f) : 1.0f;
+}
+float GlRenderer::sceneScale() const { return impl_->smoothing == Smoothing::Multisample ? 1.0f : impl_->sceneScale; }
+int GlRenderer::sceneWidth() const { return impl_->drawnWidth; }
+int GlRenderer::sceneHeight() const { return impl_->drawnHeight; }
+
 void GlRenderer::beginScene() {
     Impl& g = *impl_;
     flush();
+    g.keepingBackground = true;
+    g.background.clear();
     if (!g.sceneFrame()) return;
     g.inScene = true;
     glBindFramebuffer(GL_FRAMEBUFFER, g.sceneFbo);
-    glViewport(0, 0, g.width, g.height);
+    g.sceneViewport();
     glDepthMask(GL_TRUE);
     glClearColor(g.clearColour.r, g.clearColour.g, g.clearColour.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -817,6 +989,8 @@ void GlRenderer::begin(int width, int height, Color clear) {
     g.surfaces.clear();
     g.particles.clear();
     g.batch.clear();
+    g.keepingBackground = false;
+    g.background.clear();
     g.prepared = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, g.width, g.height);
@@ -900,6 +1074,9 @@ void GlRenderer::Impl::prepare() {
 void GlRenderer::drawScene() {
     Impl& g = *impl_;
     flush();
+    g.keepingBackground = false;
+    g.drawnWidth = g.inScene ? g.sceneWidth : g.width;
+    g.drawnHeight = g.inScene ? g.sceneHeight : g.height;
     g.prepare();
     const Camera& cam = g.camera;
     const int shadowLight = g.shadowLight, lightCount = g.lightCount;
@@ -938,6 +1115,7 @@ void GlRenderer::drawScene() {
         if (x.mesh != y.mesh) return x.mesh < y.mesh;
         if (x.slot != y.slot) return x.slot < y.slot;
         if (x.texture != y.texture) return x.texture < y.texture;
+        if (x.weathered != y.weathered) return y.weathered;
         return g.distance[a] < g.distance[b];
     });
     g.buildRuns(g.opaqueRuns, true, false);
@@ -989,7 +1167,7 @@ void GlRenderer::drawScene() {
         calls += g.drawRuns(g.shadowRuns, true);
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, g.inScene ? g.sceneFbo : 0);
-        glViewport(0, 0, g.width, g.height);
+        g.sceneViewport();
     }
 
     glEnable(GL_DEPTH_TEST);
@@ -997,32 +1175,16 @@ void GlRenderer::drawScene() {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glFrontFace(GL_CCW);
-    glUseProgram(g.meshProgram);
-    glUniformMatrix4fv(g.mu.viewProj, 1, GL_FALSE, g.viewProj.m);
-    glUniform3f(g.mu.ambient, g.env.ambient.r, g.env.ambient.g, g.env.ambient.b);
-    float dirs[kMaxLights * 3] = {}, colours[kMaxLights * 3] = {};
-    for (int i = 0; i < lightCount; ++i) {
-        const auto& l = g.env.lights[static_cast<std::size_t>(i)];
-        const Vec3 d = unit(l.travel);
-        dirs[i * 3] = d.x, dirs[i * 3 + 1] = d.y, dirs[i * 3 + 2] = d.z;
-        colours[i * 3] = l.color.r, colours[i * 3 + 1] = l.color.g, colours[i * 3 + 2] = l.color.b;
+    // The lit shader's variants for this scene: the weather's terms only
+    // where it is wet or snowy and only for surfaces out in the open.
+    ++g.scenes;
+    g.current = nullptr;
+    {
+        const bool fog = g.env.fog && g.env.fogDensity > 0;
+        const bool weather = g.env.wetness > 0 || g.env.snow > 0;
+        g.dryKey = Impl::variantKey(lightCount, shadowLight, false, fog);
+        g.wetKey = Impl::variantKey(lightCount, shadowLight, weather, fog);
     }
-    glUniform1i(g.mu.lights, lightCount);
-    if (lightCount > 0) {
-        glUniform3fv(g.mu.lightDir, lightCount, dirs);
-        glUniform3fv(g.mu.lightColor, lightCount, colours);
-    }
-    glUniform1i(g.mu.shadowLight, shadowLight);
-    glUniformMatrix4fv(g.mu.shadowMat, 1, GL_FALSE, g.shadowMat.m);
-    glUniform1f(g.mu.shadowTexel, 1.0f / static_cast<float>(g.shadowSize));
-    glUniform1f(g.mu.normalOffset, g.texelWorld * 1.5f);
-    glUniform3f(g.mu.eye, cam.eye.x, cam.eye.y, cam.eye.z);
-    const bool fog = g.env.fog && g.env.fogDensity > 0;
-    glUniform4f(g.mu.fog, g.env.fogColor.r, g.env.fogColor.g, g.env.fogColor.b, fog ? g.env.fogDensity : 0.0f);
-    glUniform2f(g.mu.weather, std::clamp(g.env.wetness, 0.0f, 1.0f), std::clamp(g.env.snow, 0.0f, 1.0f));
-    glUniform3f(g.mu.sky, g.env.sky.r, g.env.sky.g, g.env.sky.b);
-    glUniform1i(g.mu.tex, 0);
-    glUniform1i(g.mu.shadowMap, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, g.shadowTex);
     glActiveTexture(GL_TEXTURE0);
@@ -1030,9 +1192,18 @@ void GlRenderer::drawScene() {
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
     calls += g.drawRuns(g.opaqueRuns, false);
+    // The background after the opaque surfaces, at the far depth: only the
+    // pixels none of them covers are shaded for it.
+    glDepthMask(GL_FALSE);
+    if (!g.background.empty()) {
+        glDisable(GL_CULL_FACE);
+        for (const Impl::Batch2d& b : g.background) g.draw2d(b.mode, b.texture, b.vertices, 1.0f);
+        g.background.clear();
+        glEnable(GL_CULL_FACE);
+        g.current = nullptr;
+    }
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-    glDepthMask(GL_FALSE);
     calls += g.drawRuns(g.blendedRuns, false);
 
     if (!g.particles.empty()) {
@@ -1099,22 +1270,14 @@ void GlRenderer::glyphs(unsigned texture, const Rect& r, float u0, float v0, flo
 void GlRenderer::flush() {
     Impl& g = *impl_;
     if (g.batch.empty()) return;
+    if (g.keepingBackground) {
+        g.background.push_back({g.batchMode, g.batchTexture, std::move(g.batch)});
+        g.batch.clear();
+        return;
+    }
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
-    glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(g.program2d);
-    glUniform2f(g.screen2d, static_cast<float>(g.width), static_cast<float>(g.height));
-    glUniform1i(g.mode2d, g.batchMode);
-    glUniform1i(g.tex2d, 0);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, g.batchMode ? g.batchTexture : 0);
-    glBindVertexArray(g.vao2d);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo2d);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.batch.size() * sizeof(Vertex2d)), g.batch.data(),
-                 GL_STREAM_DRAW);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(g.batch.size()));
-    glBindVertexArray(0);
+    g.draw2d(g.batchMode, g.batchTexture, g.batch, 0.0f);
     g.batch.clear();
 }
 

@@ -54,11 +54,22 @@ public:
     void setSmoothing(Smoothing smoothing, int samples = 4);
     Smoothing smoothing() const;
     int samples() const;  // of the scene's frame; 0 unless multisampled
+    // The 3D part of the frame drawn at a share of the window's size (0.25
+    // to 1) and scaled up to it, the 2D layer on top still at full size;
+    // where a pixel's shading is paid on the CPU this is most of a frame's
+    // cost. Not with multisampling (which needs the window's size).
+    void setSceneScale(float scale);
+    float sceneScale() const;  // in effect: 1 while multisampled
+    // The size the 3D part of the last frame was drawn at.
+    int sceneWidth() const;
+    int sceneHeight() const;
 
     // One frame.
     void begin(int width, int height, Color clear);
     // The 3D part of the frame starts: from here to drawScene the sky and
-    // the scene go to the scene's own frame when it is smoothed.
+    // the scene go to the scene's own frame when it is smoothed or scaled.
+    // What is drawn in 2D between the two is the scene's background: it is
+    // drawn after the opaque surfaces, where none of them covers it.
     void beginScene();
 
     struct Camera {
@@ -131,6 +142,10 @@ public:
     std::size_t lastShadowCasters() const { return lastShadowCasters_; }
     std::size_t lastDrawCalls() const { return lastDrawCalls_; }
     int shadowSize() const;
+    // Builds now every variant of the lit surfaces' shader (frames build
+    // the ones they need when first needed): false and the first error
+    // when one cannot be built.
+    bool buildEveryVariant(std::string& error);
 
     struct Impl;
 

@@ -538,6 +538,13 @@ struct Window::Impl {
         });
     }
 
+    // A software rasteriser shades every pixel on the CPU: the scene is
+    // drawn smaller there and scaled up, keeping 540 rows or columns.
+    float sceneScale(const Canvas& c) const {
+        if (options.sceneScale > 0) return std::min(options.sceneScale, 1.0f);
+        return Window::autoSceneScale(softwareRaster, static_cast<int>(c.windowWidth), static_cast<int>(c.windowHeight));
+    }
+
     Canvas canvasNow() const {
         return {static_cast<float>(display->width()), static_cast<float>(display->height())};
     }
@@ -778,6 +785,13 @@ std::string Window::driverName() const { return "OpenGL ES 3 (" + impl_->rendere
 bool Window::software() const { return impl_->softwareRaster; }
 int Window::samples() const { return impl_->gl->samples(); }
 bool Window::approximateSmoothing() const { return impl_->gl->smoothing() == GlRenderer::Smoothing::Approximate; }
+float Window::autoSceneScale(bool softwareRaster, int width, int height) {
+    const int shorter = std::min(width, height);
+    if (!softwareRaster || shorter <= 540) return 1;
+    return std::clamp(540.0f / static_cast<float>(shorter), 0.5f, 1.0f);
+}
+int Window::sceneWidth() const { return impl_->gl->sceneWidth(); }
+int Window::sceneHeight() const { return impl_->gl->sceneHeight(); }
 std::uint64_t Window::framesDrawn() const { return impl_->frames; }
 std::size_t Window::meshNodes() const { return impl_->meshes.index.size(); }
 std::size_t Window::visibleMeshNodes() const {
@@ -801,6 +815,7 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
         return;
     }
     w.gl->begin(static_cast<int>(c.windowWidth), static_cast<int>(c.windowHeight), w.sky);
+    w.gl->setSceneScale(w.sceneScale(c));
     if (scene) {
         w.drawWorld(*scene, extras.now);
         w.widgets = layoutWidgets(scene->roots(), c);

@@ -30,6 +30,11 @@ struct WindowOptions {
     // than the scene); Approximate: one pass over the drawn scene.
     enum class Smoothing { Auto, None, Multisample, Approximate };
     Smoothing smoothing = Smoothing::Auto;
+    // The share of the window's size the 3D scene is drawn at before it is
+    // scaled up (the widgets are drawn at full size). 0: chosen for the
+    // rasteriser: on a software one the scene is drawn smaller, down to
+    // half size, as long as its shorter side keeps 540 pixels; else 1.
+    float sceneScale = 0;
     std::filesystem::path contentDir = "content";
     std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::filesystem::path boldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -95,6 +100,12 @@ public:
     bool software() const;  // drawn by a software rasteriser (llvmpipe)
     int samples() const;    // multisampling of the 3D scene (0: none)
     bool approximateSmoothing() const;  // its edges smoothed in one pass after drawing instead
+    // The size the 3D scene of the last drawn frame was drawn at.
+    int sceneWidth() const;
+    int sceneHeight() const;
+    // The scene's share of a window's size when WindowOptions leaves it to
+    // the rasteriser (see WindowOptions::sceneScale).
+    static float autoSceneScale(bool softwareRaster, int width, int height);
     std::uint64_t framesDrawn() const;
     std::size_t meshNodes() const;  // nodes kept for meshes
     std::size_t visibleMeshNodes() const;

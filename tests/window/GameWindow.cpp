@@ -57,6 +57,7 @@ GameWindow::~GameWindow() {
 
 void GameWindow::open(int width, int height, bool withAds) {
     WindowOptions options;
+    options.sceneScale = sceneScale;
     options.vsync = false;
     options.width = width;
     options.height = height;

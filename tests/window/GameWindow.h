@@ -54,6 +54,7 @@ public:
     // Where captured frames are kept as PNG files: VANRIDE_WINDOW_SHOTS when
     // it is set, else nowhere.
     std::optional<std::filesystem::path> shots;
+    float sceneScale = 0;  // WindowOptions::sceneScale of the window opened
 
     GameWindow();
     ~GameWindow();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GameWindow.h"
@@ -18,6 +19,7 @@
 #include "platform/Light.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEmitter.h"
+#include "platform/RenderSettings.h"
 #include "render/GlRenderer.h"
 #include "render/SdlDisplay.h"
 
@@ -352,6 +354,98 @@ TEST(SceneDraw, EveryScreenIsDrawnWithoutOpenGLErrors) {
             EXPECT_EQ(s.window->glErrorsSeen(), 0u);
         }
     }
+}
+
+// On a software rasteriser the scene is drawn smaller than the window and
+// scaled up to it: what it shows stays where it was, and the 2D layer drawn
+// over it keeps its full sharpness.
+TEST(SceneDraw, ASmallerSceneIsScaledUpUnderFullSizeWidgets) {
+    struct Case {
+        bool software;
+        int width, height;
+        float scale;
+    };
+    for (const Case c : {Case{true, 1280, 720, 0.75f}, Case{true, 2400, 1080, 0.5f}, Case{true, 1080, 2400, 0.5f},
+                         Case{true, 960, 540, 1}, Case{true, 480, 270, 1}, Case{true, 4000, 3000, 0.5f},
+                         Case{false, 2400, 1080, 1}})
+        EXPECT_FLOAT_EQ(Window::autoSceneScale(c.software, c.width, c.height), c.scale)
+            << c.width << "x" << c.height << (c.software ? " software" : " GPU");
+
+    auto shoot = [](float scale, Picture& p, int& sceneWidth, int& sceneHeight) {
+        Field f;
+        f.sceneScale = scale;
+        f.build();
+        if (::testing::Test::HasFatalFailure()) return;
+        f.frames(1);
+        p = f.capture(scale < 1 ? "field-half" : "field-full");
+        sceneWidth = f.window->sceneWidth();
+        sceneHeight = f.window->sceneHeight();
+    };
+    Picture full, half;
+    int fw = 0, fh = 0, hw = 0, hh = 0;
+    shoot(1, full, fw, fh);
+    shoot(0.5f, half, hw, hh);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(fw, 160);
+    EXPECT_EQ(fh, 90);
+    EXPECT_EQ(hw, 80);
+    EXPECT_EQ(hh, 45);
+    ASSERT_EQ(half.width, 160);
+    ASSERT_EQ(half.height, 90);
+    // The same picture, a little softer: blocks of 8x8 pixels agree.
+    double worst = 0;
+    for (int by = 0; by < 90 / 9; ++by)
+        for (int bx = 0; bx < 160 / 8; ++bx) {
+            double a = 0, b = 0;
+            for (int y = by * 9; y < by * 9 + 9; ++y)
+                for (int x = bx * 8; x < bx * 8 + 8; ++x) {
+                    a += light(full.at(x, y));
+                    b += light(half.at(x, y));
+                }
+            worst = std::max(worst, std::abs(a - b) / 72);
+        }
+    EXPECT_LT(worst, 24) << "a block of the scaled scene differs from the full-size one";
+
+    // The 2D layer after the scene: a one-pixel line stays one pixel wide.
+    SdlDisplay::Options o;
+    o.width = o.height = 64;
+    o.vsync = false;
+    std::string error;
+    auto display = SdlDisplay::open(o, error);
+    ASSERT_NE(display, nullptr) << error;
+    auto gl = GlRenderer::create(error);
+    ASSERT_NE(gl, nullptr) << error;
+    gl->setSceneScale(0.5f);
+    gl->begin(64, 64, Color{0, 0, 0, 1});
+    gl->beginScene();
+    gl->rect({0, 0, 64, 64}, Color{0, 0, 1, 1});  // the scene's background
+    gl->setCamera({});
+    gl->setEnvironment({});
+    gl->drawScene();
+    EXPECT_EQ(gl->sceneWidth(), 32);
+    gl->rect({21, 0, 1, 64}, Color{1, 1, 1, 1});
+    std::vector<std::uint32_t> px;
+    gl->readPixels(64, 64, px);
+    for (int x = 19; x <= 23; ++x) {
+        const std::uint32_t c = px[static_cast<std::size_t>(30 * 64 + x)];
+        if (x == 21) EXPECT_EQ(c, 0xffffffffu) << x;
+        else EXPECT_EQ(c, 0xff0000ffu) << x;
+    }
+}
+
+// A frame builds the variants of the lit shader it needs when it first
+// needs them (the lights it has, the sun's, weather and fog in or out):
+// every one of them builds.
+TEST(SceneDraw, EveryVariantOfTheLitShaderBuilds) {
+    SdlDisplay::Options o;
+    o.width = o.height = 16;
+    o.vsync = false;
+    std::string error;
+    auto display = SdlDisplay::open(o, error);
+    ASSERT_NE(display, nullptr) << error;
+    auto gl = GlRenderer::create(error);
+    ASSERT_NE(gl, nullptr) << error;
+    EXPECT_TRUE(gl->buildEveryVariant(error)) << error;
 }
 
 }  // namespace
