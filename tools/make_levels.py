@@ -833,27 +833,41 @@ class Level:
         strip with its kerb on each side, each a mesh of its own drawn just
         above the boxes the wheels stand on; and the level's own ground."""
         road, m_road, m_pave = self.road, Mesh(), Mesh()
+        # Under a tunnel's roof the road and pavements are meshes of their
+        # own, in sheltered materials: no rain or snow lies there.
+        covered = [(e.s - TUNNEL_LENGTH / 2, e.s + TUNNEL_LENGTH / 2) for e in self.events if e.kind == "tunnel"]
+        c_road, c_pave = Mesh(), Mesh()
         smp = road.samples[::2] if len(road.samples) > 2 else road.samples
         if smp[-1] is not road.samples[-1]:
             smp = smp + [road.samples[-1]]
         half, up = ROAD_WIDTH / 2, (0, 1, 0)
         for a, b in zip(smp, smp[1:]):
             sa, sb = a[0], b[0]
+            under_roof = any(lo <= (sa + sb) / 2 <= hi for lo, hi in covered)
+            mr, mp = (c_road, c_pave) if under_roof else (m_road, m_pave)
 
             def pt(s, lat, y):
                 return self.L(self.W(s, lat, y))
-            m_road.poly([pt(sa, -half, 0.115), pt(sa, half, 0.115), pt(sb, half, 0.115), pt(sb, -half, 0.115)],
-                        [(0, sa / 10), (1, sa / 10), (1, sb / 10), (0, sb / 10)], up)
+            mr.poly([pt(sa, -half, 0.115), pt(sa, half, 0.115), pt(sb, half, 0.115), pt(sb, -half, 0.115)],
+                    [(0, sa / 10), (1, sa / 10), (1, sb / 10), (0, sb / 10)], up)
             for side in (-1, 1):
                 inner, outer = side * half, side * (half + PAVEMENT)
-                m_pave.poly([pt(sa, inner, 0.215), pt(sa, outer, 0.215), pt(sb, outer, 0.215), pt(sb, inner, 0.215)],
-                            [(0, sa / 10), (1, sa / 10), (1, sb / 10), (0, sb / 10)], up)
+                mp.poly([pt(sa, inner, 0.215), pt(sa, outer, 0.215), pt(sb, outer, 0.215), pt(sb, inner, 0.215)],
+                        [(0, sa / 10), (1, sa / 10), (1, sb / 10), (0, sb / 10)], up)
                 # The kerb's face, down to the road.
-                m_pave.poly([pt(sa, inner, 0.215), pt(sa, inner, 0.1), pt(sb, inner, 0.1), pt(sb, inner, 0.215)],
-                            [(0.1, sa / 10), (0.0, sa / 10), (0.0, sb / 10), (0.1, sb / 10)],
-                            rotate_y((-side, 0, 0), road.heading((sa + sb) / 2)))
+                mp.poly([pt(sa, inner, 0.215), pt(sa, inner, 0.1), pt(sb, inner, 0.1), pt(sb, inner, 0.215)],
+                        [(0.1, sa / 10), (0.0, sa / 10), (0.0, sb / 10), (0.1, sb / 10)],
+                        rotate_y((-side, 0, 0), road.heading((sa + sb) / 2)))
         m_road.write(os.path.join(MESHES, "road_L%d.obj" % self.n), "%s's road." % self.name)
         m_pave.write(os.path.join(MESHES, "pavement_L%d.obj" % self.n), "%s's pavements and kerbs." % self.name)
+        inside = []
+        if c_road.f:
+            c_road.write(os.path.join(MESHES, "road_covered_L%d.obj" % self.n), "%s's road in its tunnel." % self.name)
+            c_pave.write(os.path.join(MESHES, "pavement_covered_L%d.obj" % self.n),
+                         "%s's pavements and kerbs in its tunnel." % self.name)
+            inside = [part("RoadSurfaceCovered", "meshes/road_covered_L%d.obj" % self.n, [1, 1, 1], "Scenery.AsphaltTexCovered", [0, 0, 0]),
+                      part("PavementSurfaceCovered", "meshes/pavement_covered_L%d.obj" % self.n, [1, 1, 1],
+                           "Scenery.PavementTexCovered", [0, 0, 0])]
         place = PLACES[self.n]
         xs = [q[1] for q in road.samples]
         zs = [q[2] for q in road.samples]
@@ -861,7 +875,7 @@ class Level:
         extent = max(max(xs) - min(xs), max(zs) - min(zs)) + 500
         return [part("RoadSurface", "meshes/road_L%d.obj" % self.n, [1, 1, 1], "Scenery.AsphaltTex", [0, 0, 0]),
                 part("PavementSurface", "meshes/pavement_L%d.obj" % self.n, [1, 1, 1], "Scenery.PavementTex", [0, 0, 0]),
-                part("LevelGround", "meshes/ground_level.obj", [extent, 1, extent], place["ground"], self.L(centre))]
+                part("LevelGround", "meshes/ground_level.obj", [extent, 1, extent], place["ground"], self.L(centre))] + inside
 
     def clear_of_road(self, centre, radius):
         for smp in self.road.samples[::2]:

@@ -70,6 +70,10 @@ WEATHERED = {
     "Scenery.HouseWhite", "Scenery.HouseRed", "Scenery.HouseBlue", "Scenery.HouseYellow", "Scenery.Roof",
     "Scenery.Leaves",
 }
+# Copies of weathered materials for the pieces under a roof (a tunnel's
+# road and pavements): the same look, marked sheltered, so rain and snow
+# stop at the portal.
+SHELTERED = {"Scenery.AsphaltTex": "Scenery.AsphaltTexCovered", "Scenery.PavementTex": "Scenery.PavementTexCovered"}
 
 
 def obj(name, mesh, size, material, position, rotation=None, shadows=False, children=None):
@@ -192,6 +196,12 @@ def main():
         if m[0] in WEATHERED:
             d.setdefault("floats", {})["weathered"] = 1
         materials.append(d)
+        if m[0] in SHELTERED:
+            c = json.loads(json.dumps(d))
+            c["name"] = SHELTERED[m[0]]
+            c.setdefault("floats", {}).pop("weathered", None)
+            c["floats"]["sheltered"] = 1
+            materials.append(c)
     # The plane is what the wheels stand on; the textured sheet just above it
     # is what is seen (each level lays its own ground over it).
     world = [obj("Ground", "plane", [6000, 1, 6000], "Scenery.Grass", [1000, 0, 1000]),

@@ -311,7 +311,9 @@ struct Window::Impl {
                 s.uvTransform = {1, 1, 0, 0};
                 s.weathered = false;
                 if (src) {
+                    // Out in the open unless under a roof (a tunnel's road).
                     if (auto f = src->floats.find("weathered"); f != src->floats.end()) s.weathered = f->second > 0;
+                    if (auto f = src->floats.find("sheltered"); f != src->floats.end() && f->second > 0) s.weathered = false;
                     s.uvTransform = {src->mainTextureScale.x, src->mainTextureScale.y, src->mainTextureOffset.x,
                                      src->mainTextureOffset.y};
                     if (!src->floats.empty()) {

@@ -18,6 +18,7 @@
 #include "platform/AudioSource.h"
 #include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/MeshRenderer.h"
 #include "platform/RigidBody.h"
 #include "platform/VehicleCamera.h"
 #include "platform/VehicleController.h"
@@ -374,6 +375,43 @@ TEST_F(GamePlayContentTest, CabinButtonsWorkTheVansEquipment) {
     press("UI/Controls/GateBtn");
     EXPECT_TRUE(component<Animator>("World/Gates/LGate")->enabled());
     EXPECT_TRUE(component<Animator>("World/Gates/RGate")->enabled());
+}
+
+// Rain and snow lie on the road out in the open, not inside a tunnel: each
+// level with a tunnel has its road and pavements under the roof in pieces of
+// their own, in materials marked sheltered; the open road is weathered.
+TEST_F(GamePlayContentTest, TheRoadInsideATunnelIsSheltered) {
+    play(0);
+    auto weathered = [](const MeshRenderer* r) {
+        const Material* m = r && !r->materials.empty() ? r->materials[0] : nullptr;
+        if (!m) return std::pair{false, false};
+        auto f = m->floats.find("weathered"), g = m->floats.find("sheltered");
+        return std::pair{f != m->floats.end() && f->second > 0, g != m->floats.end() && g->second > 0};
+    };
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE("Level" + std::to_string(n));
+        const std::string root = "Levels/Level" + std::to_string(n);
+        SceneObject* level = find(root);
+        ASSERT_NE(level, nullptr);
+        const bool tunnel = w.scene().find(root + "/CheckPointsL" + std::to_string(n) + "/TunnelCube") != nullptr;
+        int open = 0, covered = 0;
+        std::vector<SceneObject*> todo{level};
+        while (!todo.empty()) {
+            SceneObject* o = todo.back();
+            todo.pop_back();
+            for (std::size_t i = 0; i < o->childCount(); ++i) todo.push_back(o->child(i));
+            const auto* r = o->get<MeshRenderer>();
+            if (o->name() == "RoadSurface" || o->name() == "PavementSurface") {
+                ++open;
+                EXPECT_EQ(weathered(r), std::pair(true, false)) << o->name();
+            } else if (o->name() == "RoadSurfaceCovered" || o->name() == "PavementSurfaceCovered") {
+                ++covered;
+                EXPECT_EQ(weathered(r), std::pair(false, true)) << o->name();
+            }
+        }
+        EXPECT_EQ(open, 2);
+        EXPECT_EQ(covered, tunnel ? 2 : 0);
+    }
 }
 
 }  // namespace

@@ -356,6 +356,64 @@ TEST(SceneDraw, EveryScreenIsDrawnWithoutOpenGLErrors) {
     }
 }
 
+// Snow lies on what is out in the open, not on a road under a roof: of two
+// like strips of road in snow, the weathered one is whitened, the one marked
+// sheltered keeps the colour both have in dry weather.
+TEST(SceneDraw, SnowLiesInTheOpenNotUnderARoof) {
+    Small s;
+    s.open(160, 90);
+    if (HasFatalFailure()) return;
+    s.eye({0, 6, -4}, 45, 0);
+    SceneObject& sun = s.world.object("Sun");
+    sun.setRotation(Quat::euler(50, 30, 0));
+    sun.add<Light>().intensity = 1.0f;
+    Material open;
+    open.name = "Test.Open";
+    open.color = {0.3f, 0.3f, 0.32f, 1};
+    open.floats["weathered"] = 1;
+    Material covered = open;
+    covered.name = "Test.Covered";
+    covered.floats["sheltered"] = 1;
+    Material sky;
+    sky.name = "Test.SnowSky";
+    sky.color = {0.7f, 0.72f, 0.75f, 1};
+    Scene& scene = s.world.scene();
+    const Material& openRoad = scene.addMaterial(open);
+    const Material& coveredRoad = scene.addMaterial(covered);
+    Material& snowSky = const_cast<Material&>(scene.addMaterial(sky));
+    for (auto [name, x, material] : {std::tuple{"Open", -2.5f, &openRoad}, std::tuple{"Covered", 2.5f, &coveredRoad}}) {
+        SceneObject& strip = s.world.object(name);
+        strip.setPosition({x, 0, 6});
+        auto& r = strip.add<MeshRenderer>();
+        r.mesh = "plane";
+        r.size = {4.5f, 1, 16};
+        r.materials = {material};
+    }
+    RenderSettings& rs = RenderSettings::active();
+    rs.skybox = &snowSky;
+    rs.reflectionIntensity = 0;
+    rs.fog = false;
+    auto patches = [&](const std::string& name) {
+        const Picture p = s.capture(name);
+        double left = 0, right = 0;
+        int n = 0;
+        for (int y = p.height * 45 / 100; y < p.height * 70 / 100; ++y)
+            for (int dx = 0; dx < p.width * 12 / 100; ++dx, ++n) {
+                left += light(p.at(p.width * 30 / 100 + dx, y));
+                right += light(p.at(p.width * 58 / 100 + dx, y));
+            }
+        return std::pair{left / n, right / n};
+    };
+    s.frames(2);
+    const auto [openDry, coveredDry] = patches("snow-dry");
+    snowSky.floats["snowCover"] = 1;
+    s.frames(1);
+    const auto [openSnow, coveredSnow] = patches("snow-lying");
+    EXPECT_LT(std::abs(openDry - coveredDry), 3) << "alike in dry weather";
+    EXPECT_GT(openSnow, openDry + 40) << "snow whitens the open road";
+    EXPECT_LT(std::abs(coveredSnow - coveredDry), 3) << "none under the roof";
+}
+
 // On a software rasteriser the scene is drawn smaller than the window and
 // scaled up to it: what it shows stays where it was, and the 2D layer drawn
 // over it keeps its full sharpness.
