@@ -1,5 +1,6 @@
 #include "engine/content/JsonText.h"
 
+#include <algorithm>
 #include <set>
 
 #include <fmt/format.h>
@@ -66,27 +67,26 @@ public:
     bool binary(binary_t& v) override { return value() && dom_.binary(v); }
     bool start_object(std::size_t n) override {
         value();
-        frames_.push_back({true, {}, {}, 0});
+        push(true);
         return dom_.start_object(n);
     }
     bool key(string_t& k) override {
-        Frame& f = frames_.back();
-        if (!f.keys.insert(k).second)
-            faults_.push_back(fmt::format("{}: duplicate key \"{}\" in {}", label_, k, pointer()));
+        Frame& f = frames_[depth_ - 1];
+        if (!f.fresh(k)) faults_.push_back(fmt::format("{}: duplicate key \"{}\" in {}", label_, k, pointer()));
         f.key = k;
         return dom_.key(k);
     }
     bool end_object() override {
-        frames_.pop_back();
+        --depth_;
         return dom_.end_object();
     }
     bool start_array(std::size_t n) override {
         value();
-        frames_.push_back({false, {}, {}, 0});
+        push(false);
         return dom_.start_array(n);
     }
     bool end_array() override {
-        frames_.pop_back();
+        --depth_;
         return dom_.end_array();
     }
     bool parse_error(std::size_t position, const std::string&, const nlohmann::detail::exception& ex) override {
@@ -98,21 +98,47 @@ public:
     }
 
 private:
+    // An object or array open at one depth. The frames stay made from one
+    // object to the next at the same depth, so a file of many small objects
+    // reuses their room for the keys instead of allocating it anew.
     struct Frame {
-        bool object;
-        std::set<std::string, std::less<>> keys;
+        bool object = false;
+        // An object's keys so far; past kManyKeys they are looked up in the set.
+        std::vector<std::string> keys;
+        std::set<std::string, std::less<>> many;
         std::string key;
-        std::size_t next;  // arrays: index of the next element
+        std::size_t next = 0;  // arrays: index of the next element
+
+        static constexpr std::size_t kManyKeys = 24;
+        // False when `k` was given before in this object.
+        bool fresh(const std::string& k) {
+            if (many.empty() && keys.size() < kManyKeys) {
+                if (std::find(keys.begin(), keys.end(), k) != keys.end()) return false;
+                keys.push_back(k);
+                return true;
+            }
+            if (many.empty()) many.insert(keys.begin(), keys.end());
+            return many.insert(k).second;
+        }
     };
+    void push(bool object) {
+        if (depth_ == frames_.size()) frames_.emplace_back();
+        Frame& f = frames_[depth_++];
+        f.object = object;
+        f.keys.clear();
+        f.many.clear();
+        f.key.clear();
+        f.next = 0;
+    }
     // Called before each value: an array counts its elements.
     bool value() {
-        if (!frames_.empty() && !frames_.back().object) ++frames_.back().next;
+        if (depth_ > 0 && !frames_[depth_ - 1].object) ++frames_[depth_ - 1].next;
         return true;
     }
     // Where the current object sits, as "/objects/2/components/0".
     std::string pointer() const {
         std::string out;
-        for (std::size_t i = 0; i + 1 < frames_.size(); ++i) {
+        for (std::size_t i = 0; i + 1 < depth_; ++i) {
             const Frame& f = frames_[i];
             out += '/';
             out += f.object ? f.key : std::to_string(f.next - 1);
@@ -124,6 +150,7 @@ private:
     std::string_view label_;
     std::vector<std::string>& faults_;
     std::vector<Frame> frames_;
+    std::size_t depth_ = 0;  // frames_[0, depth_) are open
     nlohmann::detail::json_sax_dom_parser<json> dom_;
     bool syntaxOk_ = true;
 };

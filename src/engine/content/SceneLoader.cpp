@@ -66,6 +66,12 @@ bool SceneLoader::staysInside(const std::filesystem::path& dir, std::string_view
         return true;
     };
     fs::path next = root / fs::path(std::string(path));
+    // A path that exists all the way is its canonical form: every link on
+    // the way was followed there, so no part of it is a link to look at.
+    if (fs::exists(next, ec)) {
+        const fs::path real = fs::canonical(next, ec);
+        return !ec && inside(real);
+    }
     // Links that lead somewhere are followed by weakly_canonical; one that
     // leads nowhere yet is left in its result, and followed here, so that a
     // file created later at its end cannot be outside either.
