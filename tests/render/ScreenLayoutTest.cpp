@@ -8,6 +8,7 @@
 // folder.
 #include <gtest/gtest.h>
 
+
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -288,6 +289,46 @@ TEST(ShowroomTest, TheFloorAndBackdropFillEveryMenuCamerasViewOnEveryShape) {
                                  << " sees past the showroom";
         }
     }
+}
+
+// Where the objects under `paths` fall on a screen of that shape through the
+// camera, as one box in window pixels.
+Rect shownBox(Showroom& s, const Camera& camera, const Canvas& c, const std::vector<const char*>& paths) {
+    const CameraView view = cameraView(camera, c);
+    float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+    for (const char* path : paths) {
+        SceneObject* o = s.world.scene().find(path);
+        EXPECT_NE(o, nullptr) << path;
+        if (!o) continue;
+        std::vector<Vec3> points;
+        corners(*o, points);
+        for (Vec3 p : points)
+            if (auto at = project(view, c, p)) {
+                left = std::min(left, at->first);
+                top = std::min(top, at->second);
+                right = std::max(right, at->first);
+                bottom = std::max(bottom, at->second);
+            }
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+// On a tall phone the main menu shows its driver and van as large as the
+// width allows and as high on the screen as in landscape, not small and low.
+TEST(ShowroomTest, InPortraitTheMainMenuFramesTheDriverAndTheVanAsInLandscape) {
+    const std::vector<const char*> shown{"Showroom/Drivers/Driver0", "Showroom/Vans/Van0"};
+    Showroom s;
+    const Camera& cam = s.camera("Main_Cam");
+    const Canvas wide{1280, 720}, tall{1080, 2400};
+    const Rect l = shownBox(s, cam, wide, shown), p = shownBox(s, cam, tall, shown);
+    // The width a portrait screen has is what limits them: they fill most of it.
+    EXPECT_GT(p.w / tall.windowWidth, 0.85f) << "the driver and van are small on a tall screen: " << p.w << " of "
+                                               << tall.windowWidth;
+    EXPECT_GT(p.h / tall.windowHeight, 0.075f) << "the driver and van are small on a tall screen: " << p.h << " of "
+                                                << tall.windowHeight;
+    // Their middle stands where it stands in landscape, as a share of the height.
+    const float middleWide = (l.y + l.h / 2) / wide.windowHeight, middleTall = (p.y + p.h / 2) / tall.windowHeight;
+    EXPECT_NEAR(middleTall, middleWide, 0.03f) << "the driver and van stand low on a tall screen";
 }
 
 // What a screen's camera shows (the driver and the van of the main menu,
