@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -242,6 +244,33 @@ TEST_F(Triggers, TheStepsBoxTestFindsMoversInTheCornersOfATurnedVolume) {
     w.runFixedSteps(1);
     for (const auto& e : inside) EXPECT_NE(std::find(heard.begin(), heard.end(), e), heard.end()) << e;
     for (const auto& e : outside) EXPECT_EQ(std::find(heard.begin(), heard.end(), e), heard.end()) << e;
+}
+
+// A row of walkers along x through two volumes side by side: each volume
+// hears exactly the walkers inside it; one walker lost out of the world (not
+// a number) is in none and keeps nobody else out.
+TEST_F(Triggers, TheBoxTestFindsEachMoverOfARowInTheVolumesItStandsIn) {
+    zone("left", {-5, 0, 0}, {4, 2, 2});
+    zone("right", {5, 0, 0}, {4, 2, 2});
+    SceneObject& lost = w.object("lost");
+    lost.add<PathFollower>();
+    lost.setPosition({std::nanf(""), 0, 0});
+    std::vector<std::string> want;
+    for (int i = 0; i <= 40; ++i) {
+        const float x = -10.0f + 0.5f * static_cast<float>(i);
+        SceneObject& walker = w.object("w" + std::to_string(i));
+        walker.add<PathFollower>();
+        walker.setPosition({x, 0.5f, 0.3f});
+        if (x >= -7 && x <= -3) want.push_back("left enter w" + std::to_string(i));
+        if (x >= 3 && x <= 7) want.push_back("right enter w" + std::to_string(i));
+    }
+    w.runFixedSteps(1);
+    std::vector<std::string> enters;
+    for (const auto& e : heard)
+        if (e.find(" enter ") != std::string::npos) enters.push_back(e);
+    std::sort(enters.begin(), enters.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(enters, want);
 }
 
 TEST_F(Triggers, APhysicsBackendFillsTheSameBufferInsteadOfTheBoxTest) {

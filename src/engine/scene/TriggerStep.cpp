@@ -106,10 +106,18 @@ void TriggerStep::collectBoxOverlaps() {
     claimedVolumes_.resize(volumes_.size(), 0);
     moverPositions_.resize(movers_.size());
     moverActive_.resize(movers_.size());
+    byX_.clear();
     for (std::size_t m = 0; m < movers_.size(); ++m) {
         moverActive_[m] = movers_[m]->activeInHierarchy();
-        if (moverActive_[m]) moverPositions_[m] = movers_[m]->position();
+        if (!moverActive_[m]) continue;
+        moverPositions_[m] = movers_[m]->position();
+        // One out of the world (not a number, infinite) is in no volume.
+        if (std::isfinite(moverPositions_[m].x)) byX_.push_back({moverPositions_[m].x, static_cast<std::uint32_t>(m)});
     }
+    // The shown movers by x: a volume looks only at those within its reach
+    // along x (with room, so none that the distance test below would take is
+    // left out), in their own order.
+    std::sort(byX_.begin(), byX_.end(), [](const ByX& a, const ByX& b) { return a.x < b.x; });
     for (std::uint32_t v = 0; v < volumes_.size(); ++v) {
         TriggerVolume& volume = *volumes_[v];
         if (!volume.enabled() || !volume.object().activeInHierarchy()) continue;
@@ -125,8 +133,15 @@ void TriggerStep::collectBoxOverlaps() {
         // The volume is usable here; a mover is when it is shown and is not
         // the volume's own object (what usable() asks, from this step's list).
         const bool claimed = claimedVolumes_[v] != 0;
-        for (std::uint32_t m = 0; m < movers_.size(); ++m) {
-            if (!moverActive_[m] || (claimed && claimedMovers_[m])) continue;
+        const float room = reach * 1.01f + 1e-3f;
+        auto first = std::lower_bound(byX_.begin(), byX_.end(), at.x - room,
+                                      [](const ByX& e, float x) { return e.x < x; });
+        auto last = std::upper_bound(first, byX_.end(), at.x + room, [](float x, const ByX& e) { return x < e.x; });
+        near_.clear();
+        for (auto it = first; it != last; ++it) near_.push_back(it->mover);
+        std::sort(near_.begin(), near_.end());
+        for (std::uint32_t m : near_) {
+            if (claimed && claimedMovers_[m]) continue;
             const Vec3 d = moverPositions_[m] - at;
             if (d.x * d.x + d.y * d.y + d.z * d.z > reachSquared || movers_[m] == &o) continue;
             if (contains(volume, at, rotation, moverPositions_[m])) overlaps_.push_back({&volume, movers_[m]});

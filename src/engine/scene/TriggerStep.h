@@ -108,6 +108,12 @@ private:
     std::vector<Event> stays_;
     std::vector<Vec3> moverPositions_;
     std::vector<char> moverActive_;  // this step's activeInHierarchy of each mover
+    struct ByX {
+        float x;
+        std::uint32_t mover;
+    };
+    std::vector<ByX> byX_;           // this step's shown movers, by x
+    std::vector<std::uint32_t> near_;  // those near one volume along x, by index
     std::vector<char> claimedMovers_;   // by index, this step
     std::vector<char> claimedVolumes_;
     std::uint64_t steps_ = 0;
