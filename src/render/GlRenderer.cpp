@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <utility>
+#include <vector>
 
 #include "render/Gl.h"
 #include "platform/Log.h"
@@ -882,6 +884,18 @@ const GlRenderer::Mesh* GlRenderer::upload(const MeshData& data) {
     return impl_->meshes.back().get();
 }
 
+void GlRenderer::release(const Mesh* mesh) {
+    auto& list = impl_->meshes;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& m) { return m.get() == mesh; });
+    if (it == list.end()) return;
+    glDeleteVertexArrays(1, &(*it)->vao);
+    glDeleteBuffers(1, &(*it)->vbo);
+    glDeleteBuffers(1, &(*it)->ibo);
+    list.erase(it);
+}
+
+std::size_t GlRenderer::meshCount() const { return impl_->meshes.size(); }
+
 std::uint32_t GlRenderer::slotCount(const Mesh* mesh) const {
     return mesh ? static_cast<std::uint32_t>(mesh->slots.size()) : 0;
 }
@@ -904,15 +918,53 @@ bool GlRenderer::buildEveryVariant(std::string& error) {
     return true;
 }
 
-unsigned GlRenderer::texture(const RgbaImage& image) {
+namespace {
+
+// The next smaller level of a mipmap chain: each pixel the mean of the two
+// by two below it (the last row or column of an odd size counted again).
+void halve(const std::vector<std::uint8_t>& from, int w, int h, std::vector<std::uint8_t>& to, int& tw, int& th) {
+    tw = std::max(1, w / 2);
+    th = std::max(1, h / 2);
+    to.resize(static_cast<std::size_t>(tw) * static_cast<std::size_t>(th) * 4);
+    const auto at = [&](int x, int y, int c) {
+        return static_cast<unsigned>(
+            from[(static_cast<std::size_t>(std::min(y, h - 1)) * static_cast<std::size_t>(w) +
+                  static_cast<std::size_t>(std::min(x, w - 1))) * 4 + static_cast<std::size_t>(c)]);
+    };
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+            for (int c = 0; c < 4; ++c) {
+                const unsigned sum = at(2 * x, 2 * y, c) + at(2 * x + 1, 2 * y, c) + at(2 * x, 2 * y + 1, c) +
+                                     at(2 * x + 1, 2 * y + 1, c);
+                to[(static_cast<std::size_t>(y) * static_cast<std::size_t>(tw) + static_cast<std::size_t>(x)) * 4 +
+                   static_cast<std::size_t>(c)] = static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+}
+
+}  // namespace
+
+unsigned GlRenderer::texture(const RgbaImage& image, bool mipmaps) {
     GLuint t = 0;
     glGenTextures(1, &t);
     glBindTexture(GL_TEXTURE_2D, t);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  image.pixels.data());
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    // The smaller levels are built here rather than by the driver: a
+    // software rasteriser would build its own by drawing, which costs it a
+    // shader of its own, compiled (and kept) on the first picture loaded.
+    int level = 0, w = image.width, h = image.height;
+    std::vector<std::uint8_t> above, below;
+    while (mipmaps && (w > 1 || h > 1)) {
+        int bw = 0, bh = 0;
+        halve(level == 0 ? image.pixels : above, w, h, below, bw, bh);
+        glTexImage2D(GL_TEXTURE_2D, ++level, GL_RGBA8, bw, bh, 0, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+        std::swap(above, below);
+        w = bw;
+        h = bh;
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

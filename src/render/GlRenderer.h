@@ -30,9 +30,11 @@ public:
     GlRenderer(const GlRenderer&) = delete;
     GlRenderer& operator=(const GlRenderer&) = delete;
 
-    // Resources, kept until the renderer goes.
+    // Resources, kept until released or the renderer goes.
     struct Mesh;
     const Mesh* upload(const MeshData& data);
+    void release(const Mesh* mesh);  // gone: the pointer is not used again
+    std::size_t meshCount() const;
     std::uint32_t slotCount(const Mesh* mesh) const;
     // A sphere round the mesh in its own units (null: none).
     struct Sphere {
@@ -40,7 +42,10 @@ public:
         float radius = 0;
     };
     Sphere bounds(const Mesh* mesh) const;
-    unsigned texture(const RgbaImage& image);          // RGBA with mipmaps
+    // RGBA, with mipmaps built here for pictures that are drawn smaller
+    // than they are (the scene's surfaces); without for pictures drawn
+    // about their own size (the 2D layer's images, the sky).
+    unsigned texture(const RgbaImage& image, bool mipmaps = true);
     unsigned alphaTexture(int width, int height);      // one channel, for glyphs
     void updateAlphaTexture(unsigned texture, int width, int height, const std::uint8_t* pixels);
     void deleteTexture(unsigned texture);

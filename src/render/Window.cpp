@@ -178,8 +178,12 @@ struct Window::Impl {
         unsigned id = 0;
         int width = 0, height = 0;
     };
-    std::unordered_map<std::string, Texture> textures;
+    // Pictures by file: those on the scene's surfaces, with mipmaps, and
+    // those of the 2D layer and the sky, drawn about their own size, without.
+    std::unordered_map<std::string, Texture> textures, pictures;
     std::set<std::string> missing;  // assets already reported
+    // A scene has gone since the last frame: what only it used is let go.
+    bool releaseDue = false;
 
     Color sky = kDefaultSky;
     std::unordered_map<std::string, Color> horizons;  // of the sky pictures
@@ -187,8 +191,9 @@ struct Window::Impl {
     ~Impl() {
         font.reset();
         bold.reset();
-        for (auto& [name, t] : textures)
-            if (t.id) gl->deleteTexture(t.id);
+        for (const auto* set : {&textures, &pictures})
+            for (const auto& [name, t] : *set)
+                if (t.id) gl->deleteTexture(t.id);
         gl.reset();
         display.reset();
     }
@@ -223,21 +228,53 @@ struct Window::Impl {
         return m;
     }
 
-    const Texture& textureFor(const std::string& file) {
+    // A surface's picture (with mipmaps: surfaces are seen from afar).
+    const Texture& textureFor(const std::string& file) { return textureIn(textures, file, true); }
+    // A picture of the 2D layer or the sky.
+    const Texture& pictureFor(const std::string& file) { return textureIn(pictures, file, false); }
+    const Texture& textureIn(std::unordered_map<std::string, Texture>& set, const std::string& file, bool mipmaps) {
         static const Texture none;
         if (file.empty()) return none;
-        if (auto it = textures.find(file); it != textures.end()) return it->second;
+        if (auto it = set.find(file); it != set.end()) return it->second;
         Texture t;
         RgbaImage image;
         std::string why = "no such file";
         if (auto path = contentFile(file); path && readPng(*path, image, why)) {
-            t.id = gl->texture(image);
+            t.id = gl->texture(image, mipmaps);
             t.width = image.width;
             t.height = image.height;
         } else if (missing.insert("tex:" + file).second) {
             Log::warning("Window: no image \"" + file + "\" (" + why + "), drawn as its colour");
         }
-        return textures.emplace(file, t).first->second;
+        return set.emplace(file, t).first->second;
+    }
+
+    // Lets go of the meshes and pictures no node needs any more: those of
+    // a scene that has gone. Shown again, a picture or mesh is read again.
+    // The 2D layer's pictures all go; the next frame reads those it draws.
+    void releaseUnused() {
+        releaseDue = false;
+        std::set<const GlRenderer::Mesh*> used;
+        std::set<std::string> files;
+        for (const MeshNode& m : meshes.list) {
+            if (!m.renderer) continue;
+            used.insert(m.gpu);
+            for (const Material* mat : m.renderer->materials)
+                if (mat && !mat->texture.empty()) files.insert(mat->texture);
+        }
+        std::erase_if(meshCache, [&](const auto& entry) {
+            if (!entry.second || used.count(entry.second)) return false;
+            gl->release(entry.second);
+            return true;
+        });
+        std::erase_if(textures, [&](const auto& entry) {
+            if (files.count(entry.first)) return false;
+            if (entry.second.id) gl->deleteTexture(entry.second.id);
+            return true;
+        });
+        for (const auto& [name, t] : pictures)
+            if (t.id) gl->deleteTexture(t.id);
+        pictures.clear();
     }
 
     // Works out where a node is drawn, from its object's place now.
@@ -413,7 +450,7 @@ struct Window::Impl {
         }
         const Texture* tex = nullptr;
         if (rs.skybox && !rs.skybox->texture.empty())
-            if (const Texture& t = textureFor(rs.skybox->texture); t.id) tex = &t;
+            if (const Texture& t = pictureFor(rs.skybox->texture); t.id) tex = &t;
         Color horizon = mix(sky, Color{1, 1, 1, 1}, 0.35f);
         const float skyH = screen.h * horizonRow;
         if (tex) {
@@ -573,7 +610,7 @@ struct Window::Impl {
         Rect fill = r;
         const float amount = std::clamp(img.fillAmount, 0.0f, 1.0f);
         fill.w *= amount;
-        if (const Texture& tex = textureFor(img.sprite); tex.id) {
+        if (const Texture& tex = pictureFor(img.sprite); tex.id) {
             gl->image(tex.id, fill, 0, 0, amount, 1, tint);
         } else {
             fillRect(fill, tint);
@@ -595,7 +632,7 @@ struct Window::Impl {
                 } else if (hover) {
                     base = mix(base, Color{1, 1, 1, base.a}, 0.22f);
                 }
-                if (b.image && textureFor(b.image->sprite).id) {
+                if (b.image && pictureFor(b.image->sprite).id) {
                     drawImage(*b.image, b.rect, base);
                 } else {
                     fillRect(b.rect, base);
@@ -808,9 +845,22 @@ std::size_t Window::drawCallsLastFrame() const { return impl_->drawCalls; }
 std::size_t Window::glErrorsSeen() const { return impl_->glErrors; }
 const std::vector<WidgetBox>& Window::widgets() const { return impl_->widgets; }
 
+void Window::sceneUnloaded() { impl_->releaseDue = true; }
+
+std::size_t Window::meshesHeld() const { return impl_->gl->meshCount(); }
+std::size_t Window::texturesHeld() const {
+    std::size_t n = 0;
+    for (const auto* set : {&impl_->textures, &impl_->pictures})
+        for (const auto& [name, t] : *set) n += t.id ? 1 : 0;
+    return n;
+}
+
 void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
     Impl& w = *impl_;
     const Canvas c = canvas();
+    // After the nodes of a scene that has gone were dropped, and those of
+    // the one that follows it were made: what they share stays.
+    if (w.releaseDue) w.releaseUnused();
     if (!w.drawing && !w.captureArmed) {
         w.widgets = scene ? layoutWidgets(scene->roots(), c) : std::vector<WidgetBox>{};
         if (!extras.driving) w.dropCabin();

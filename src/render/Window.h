@@ -116,6 +116,13 @@ public:
     std::size_t placementsLastFrame() const;
     std::size_t meshesDrawnLastFrame() const;
     std::size_t drawCallsLastFrame() const;
+    // A scene has gone: at the next frame the meshes and pictures that
+    // only it used are let go (read again if they are shown again).
+    void sceneUnloaded();
+    // Meshes, and pictures (the surfaces', the 2D layer's and the sky's;
+    // not the glyphs), held by the graphics driver now.
+    std::size_t meshesHeld() const;
+    std::size_t texturesHeld() const;
     // OpenGL errors found so far; looked for when a frame is captured.
     std::size_t glErrorsSeen() const;
 

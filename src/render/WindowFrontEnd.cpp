@@ -113,6 +113,8 @@ void WindowFrontEnd::onComponentDestroyed(Component& component) {
     untrack(component);
 }
 
+void WindowFrontEnd::onSceneUnloaded(Scene&) { window_.sceneUnloaded(); }
+
 void WindowFrontEnd::untrack(const Component& component) {
     eraseOne(keyBindings_, &component);
     eraseOne(drivingPanels_, &component);

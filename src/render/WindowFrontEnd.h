@@ -64,6 +64,7 @@ public:
     void onComponentActivated(Component& component) override;
     void onComponentDeactivated(Component& component) override;
     void onComponentDestroyed(Component& component) override;
+    void onSceneUnloaded(Scene& scene) override;
 
 private:
     void applyDriving(double dt);

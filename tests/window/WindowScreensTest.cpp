@@ -33,6 +33,7 @@
 #include "platform/Image.h"
 #include "platform/Light.h"
 #include "platform/MeshRenderer.h"
+#include "platform/RenderSettings.h"
 #include "platform/TextLabel.h"
 #include "platform/TrafficLight.h"
 #include "platform/VehicleController.h"
@@ -431,6 +432,63 @@ TEST(WindowScreens, ARemovedObjectsMeshLeavesTheWindowAndANewSceneStartsAfresh) 
     EXPECT_LT(w.window->meshNodes(), 150u);
     EXPECT_LT(w.window->meshNodes(), before / 4);
     EXPECT_GT(w.window->meshNodes(), 0u);
+}
+
+// The pictures a frame of `scene` can have drawn: its widgets' images, the
+// textures of its active meshes' materials and the sky's.
+std::set<std::string> picturesShown(Window& window, Scene& scene) {
+    std::set<std::string> files;
+    auto add = [&](const std::string& file) {
+        if (!file.empty() && std::filesystem::exists(std::filesystem::path(VANRIDE_CONTENT_DIR) / file)) files.insert(file);
+    };
+    for (const WidgetBox& b : window.widgets())
+        if (b.image) add(b.image->sprite);
+    std::vector<SceneObject*> walk = scene.roots();
+    while (!walk.empty()) {
+        SceneObject* o = walk.back();
+        walk.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        for (std::size_t i = 0; i < o->childCount(); ++i) walk.push_back(o->child(i));
+        for (MeshRenderer* r : o->getAll<MeshRenderer>())
+            if (r->enabled())
+                for (const Material* m : r->materials)
+                    if (m) add(m->texture);
+    }
+    if (const RenderSettings& rs = RenderSettings::active(); rs.skybox) add(rs.skybox->texture);
+    return files;
+}
+
+TEST(WindowScreens, TheMenuHoldsOnlyThePicturesItShowsAndALevelsMeshesAndPicturesGoWithIt) {
+    InWindow w;
+    w.open("MainMenu", 1, 320, 180);
+    w.run(0.1);
+    const std::size_t menuMeshes = w.window->meshesHeld(), menuPictures = w.window->texturesHeld();
+    const std::set<std::string> shown = picturesShown(*w.window, w.world.scene());
+    EXPECT_GT(menuMeshes, 0u);
+    EXPECT_GT(menuPictures, 0u);  // the drivers' faces at least
+    // Read as they are first drawn: none of the content's other pictures
+    // (the levels' ground, walls, roofs) is read for the menu.
+    EXPECT_LE(menuPictures, shown.size());
+
+    auto play = w.world.engine().scenes().indexOf("GamePlay");
+    ASSERT_TRUE(play && w.world.engine().scenes().loadNow(*play));
+    w.run(0.3);
+    const std::size_t levelMeshes = w.window->meshesHeld(), levelPictures = w.window->texturesHeld();
+    EXPECT_GT(levelMeshes, menuMeshes);
+    EXPECT_GT(levelPictures, menuPictures);  // its grass, roads and walls
+
+    // Back in the menu the level's meshes and pictures have gone: the
+    // window holds what it held for the menu the first time.
+    auto menu = w.world.engine().scenes().indexOf("MainMenu");
+    ASSERT_TRUE(menu && w.world.engine().scenes().loadNow(*menu));
+    w.run(0.1);
+    EXPECT_EQ(w.window->meshesHeld(), menuMeshes) << "a level held " << levelMeshes;
+    EXPECT_EQ(w.window->texturesHeld(), menuPictures) << "a level held " << levelPictures;
+    // And the level again, as the first time.
+    ASSERT_TRUE(w.world.engine().scenes().loadNow(*play));
+    w.run(0.3);
+    EXPECT_EQ(w.window->meshesHeld(), levelMeshes);
+    EXPECT_EQ(w.window->texturesHeld(), levelPictures);
 }
 
 TEST(WindowScreens, ALampGlowsOnTheSideAwayFromTheLight) {
