@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "render/GlRenderer.h"
 
@@ -90,11 +91,15 @@ FontAtlas::Size& FontAtlas::size(int pixels) {
         const double needed = 130.0 * 0.65 * (pixels + 2) * (pixels + 2) * 1.2;
         s.atlasSize = 64;
         while (static_cast<double>(s.atlasSize) * s.atlasSize < needed && s.atlasSize < 4096) s.atlasSize *= 2;
-        s.image.assign(static_cast<std::size_t>(s.atlasSize) * static_cast<std::size_t>(s.atlasSize), 0);
+        // Blank at first; no copy of it is kept here.
+        s.texture = renderer_->alphaTexture(s.atlasSize, s.atlasSize);
+        renderer_->updateAlphaTexture(
+            s.texture, s.atlasSize, s.atlasSize,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(s.atlasSize) * static_cast<std::size_t>(s.atlasSize)).data());
         FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixels));
         s.ascender = static_cast<int>(impl_->face->size->metrics.ascender >> 6);
         s.lineHeight = static_cast<int>(impl_->face->size->metrics.height >> 6);
-        // The printable ASCII set at once, so that a new size costs one upload.
+        // The printable ASCII set at once.
         for (char32_t c = 0x20; c < 0x7f; ++c) glyph(s, c);
     }
     return s;
@@ -118,27 +123,21 @@ const FontAtlas::Glyph& FontAtlas::glyph(Size& s, char32_t c) {
             s.penY += s.rowHeight + 1;
             s.rowHeight = 0;
         }
-        if (g.w > 0 && g.h > 0 && s.penY + g.h + 1 <= s.atlasSize) {
+        if (g.w > 0 && g.h > 0 && s.penY + g.h + 1 <= s.atlasSize && s.texture) {
             g.x = s.penX;
             g.y = s.penY;
+            std::vector<std::uint8_t> cover(static_cast<std::size_t>(g.w) * static_cast<std::size_t>(g.h));
             for (int y = 0; y < g.h; ++y)
                 for (int x = 0; x < g.w; ++x)
-                    s.image[static_cast<std::size_t>(g.y + y) * static_cast<std::size_t>(s.atlasSize) +
-                            static_cast<std::size_t>(g.x + x)] = bm.buffer[y * bm.pitch + x];
+                    cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.w) + static_cast<std::size_t>(x)] =
+                        bm.buffer[y * bm.pitch + x];
+            renderer_->updateAlphaRect(s.texture, g.x, g.y, g.w, g.h, cover.data());
             s.penX += g.w + 1;
             s.rowHeight = std::max(s.rowHeight, g.h);
             g.placed = true;
-            s.dirty = true;
         }
     }
     return s.glyphs.emplace(c, g).first->second;
-}
-
-void FontAtlas::upload(Size& s) {
-    if (!s.dirty && s.texture) return;
-    if (!s.texture) s.texture = renderer_->alphaTexture(s.atlasSize, s.atlasSize);
-    renderer_->updateAlphaTexture(s.texture, s.atlasSize, s.atlasSize, s.image.data());
-    s.dirty = false;
 }
 
 float FontAtlas::width(std::string_view text, int pixelSize) {
@@ -182,10 +181,9 @@ void FontAtlas::draw(std::string_view text, int pixelSize, const Rect& box, Colo
     if (text.empty() || color.a <= 0) return;
     Size& s = size(pixelSize);
     const auto lines = wrap(text, s.pixels, box.w);
-    // Rasterise every glyph first, so one upload serves the whole text.
+    // Every glyph rendered before any is drawn.
     for (const auto& line : lines)
         for (std::size_t i = 0; i < line.size();) glyph(s, nextCodePoint(line, i));
-    upload(s);
     if (!s.texture) return;
 
     const float texel = 1.0f / static_cast<float>(s.atlasSize);

@@ -48,15 +48,12 @@ private:
         int pixels = 0;
         int atlasSize = 512;
         std::map<char32_t, Glyph> glyphs;
-        std::vector<std::uint8_t> image;  // coverage, one byte a pixel
-        unsigned texture = 0;
+        unsigned texture = 0;  // coverage, one byte a pixel; each glyph put there as it is rendered
         int penX = 1, penY = 1, rowHeight = 0;
-        bool dirty = false;
         int ascender = 0, lineHeight = 0;
     };
     Size& size(int pixels);
     const Glyph& glyph(Size& size, char32_t c);
-    void upload(Size& size);
     std::vector<std::string> wrap(std::string_view text, int pixelSize, float maxWidth);
 
     std::unique_ptr<Impl> impl_;

@@ -477,6 +477,18 @@ struct GlRenderer::Impl {
     // The scene's own frame when it is smoothed.
     GLuint smoothProgram = 0, emptyVao = 0;
     GLint smoothScene = -1, smoothTexel = -1;
+    // The smoothing pass's program, built when it is first chosen: neither
+    // a GPU (multisampled) nor a software rasteriser (not smoothed) uses it
+    // by default, and the window's first frame waits for what is built.
+    bool smoothReady() {
+        if (smoothProgram) return true;
+        std::string error;
+        smoothProgram = program(kScreenVs, kSmoothFs, error);
+        if (!smoothProgram) return false;
+        smoothScene = glGetUniformLocation(smoothProgram, "uScene");
+        smoothTexel = glGetUniformLocation(smoothProgram, "uTexel");
+        return true;
+    }
     Smoothing smoothing = Smoothing::None;
     int wantSamples = 0, samples = 0;
     GLuint sceneFbo = 0, sceneColour = 0, sceneColourTex = 0, sceneDepth = 0;
@@ -538,7 +550,7 @@ struct GlRenderer::Impl {
                 sceneScale = 1;  // drawn straight into the window from now on
                 return false;
             }
-            smoothing = smoothing == Smoothing::Multisample ? Smoothing::Approximate : Smoothing::None;
+            smoothing = smoothing == Smoothing::Multisample && smoothReady() ? Smoothing::Approximate : Smoothing::None;
             samples = 0;
             return sceneFrame();
         }
@@ -756,10 +768,7 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, int shadowSiz
     if (g.fallback) g.depthProgram = program(kDepthVs, kDepthFs, error);
     if (g.depthProgram) g.particleProgram = program(kParticleVs, kParticleFs, error);
     if (g.particleProgram) g.program2d = program(k2dVs, k2dFs, error);
-    if (g.program2d) g.smoothProgram = program(kScreenVs, kSmoothFs, error);
-    if (!g.smoothProgram) return nullptr;
-    g.smoothScene = glGetUniformLocation(g.smoothProgram, "uScene");
-    g.smoothTexel = glGetUniformLocation(g.smoothProgram, "uTexel");
+    if (!g.program2d) return nullptr;
     glGenVertexArrays(1, &g.emptyVao);
     auto u = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
     g.depthViewProj = u(g.depthProgram, "uViewProj");
@@ -992,6 +1001,13 @@ void GlRenderer::updateAlphaTexture(unsigned texture, int width, int height, con
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RED, GL_UNSIGNED_BYTE, pixels);
 }
 
+void GlRenderer::updateAlphaRect(unsigned texture, int x, int y, int width, int height, const std::uint8_t* pixels) {
+    if (impl_->batchTexture == texture) flush();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RED, GL_UNSIGNED_BYTE, pixels);
+}
+
 void GlRenderer::deleteTexture(unsigned texture) {
     GLuint t = texture;
     if (t) glDeleteTextures(1, &t);
@@ -1003,6 +1019,7 @@ void GlRenderer::setSmoothing(Smoothing smoothing, int samples) {
     GLint most = 0;
     glGetIntegerv(GL_MAX_SAMPLES, &most);
     if (smoothing == Smoothing::Multisample && (samples < 2 || most < 2)) smoothing = Smoothing::Approximate;
+    if (smoothing == Smoothing::Approximate && !g.smoothReady()) smoothing = Smoothing::None;
     g.smoothing = smoothing;
     g.wantSamples = std::min(samples, static_cast<int>(most));
     g.samples = smoothing == Smoothing::Multisample ? g.wantSamples : 0;

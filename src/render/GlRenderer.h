@@ -48,6 +48,7 @@ public:
     unsigned texture(const RgbaImage& image, bool mipmaps = true);
     unsigned alphaTexture(int width, int height);      // one channel, for glyphs
     void updateAlphaTexture(unsigned texture, int width, int height, const std::uint8_t* pixels);
+    void updateAlphaRect(unsigned texture, int x, int y, int width, int height, const std::uint8_t* pixels);
     void deleteTexture(unsigned texture);
 
     // How the 3D scene's edges are smoothed: multisampled into a frame of

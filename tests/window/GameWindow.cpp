@@ -55,9 +55,10 @@ GameWindow::~GameWindow() {
     resetGameGlobals();
 }
 
-void GameWindow::open(int width, int height, bool withAds) {
+void GameWindow::open(int width, int height, bool withAds, WindowOptions::Smoothing smoothing) {
     WindowOptions options;
     options.sceneScale = sceneScale;
+    options.smoothing = smoothing;
     options.vsync = false;
     options.width = width;
     options.height = height;

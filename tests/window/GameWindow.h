@@ -63,7 +63,8 @@ public:
 
     // Opens the window with the game's front end and run loop; with
     // `withAds` false the front end has no ad service.
-    void open(int width, int height, bool withAds = true);
+    void open(int width, int height, bool withAds = true,
+              WindowOptions::Smoothing smoothing = WindowOptions::Smoothing::Auto);
     // The game's classes and the shipped scenes, none loaded; the menu's
     // app-wide choices as a fresh start has them, and `levelNo` to play.
     void addShippedContent(int levelNo = 0);

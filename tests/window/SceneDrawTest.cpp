@@ -39,7 +39,9 @@ double light(std::uint32_t c) { return (red(c) + green(c) + blue(c)) / 3.0; }
 // A window of the given size over a test world (or the shipped content).
 struct Small : test::GameWindow {
     // A window without adverts.
-    void open(int width, int height) { GameWindow::open(width, height, false); }
+    void open(int width, int height, WindowOptions::Smoothing smoothing = WindowOptions::Smoothing::Auto) {
+        GameWindow::open(width, height, false, smoothing);
+    }
     void frames(int n) {
         for (int i = 0; i < n; ++i) loop->step(*GameWindow::frames, 1.0 / 60);
     }
@@ -314,6 +316,30 @@ TEST(SceneDraw, AParticleFadesTowardItsEdge) {
 
 // Every screen of the menu and of a level, alone, at a landscape and a
 // portrait phone's size: drawn, and without an OpenGL error.
+// The smoothing pass is built only when it is chosen (the default frames
+// of a GPU or a software rasteriser never use it): chosen, it is there and
+// draws the scene.
+TEST(SceneDraw, TheSmoothingPassIsBuiltWhenItIsChosen) {
+    for (auto mode : {WindowOptions::Smoothing::None, WindowOptions::Smoothing::Approximate}) {
+        Small s;
+        s.open(96, 64, mode);
+        if (HasFatalFailure()) return;
+        EXPECT_EQ(s.window->approximateSmoothing(), mode == WindowOptions::Smoothing::Approximate);
+        s.eye({0, 2, -8}, 10, 0);
+        Material paint;
+        paint.name = "Test.Red";
+        paint.color = {1, 0, 0, 1};
+        paint.floats["emission"] = 1;
+        s.box("Box", {0, 1, 0}, &s.world.scene().addMaterial(paint)).size = {3, 3, 3};
+        s.frames(2);
+        const Picture p = s.capture("smoothing-" + std::to_string(static_cast<int>(mode)));
+        int reds = 0;
+        for (std::uint32_t c : p.pixels) reds += red(c) > 150 && green(c) < 80 && blue(c) < 80 ? 1 : 0;
+        EXPECT_GT(reds, 96 * 64 / 20) << "the box through the pass";
+        EXPECT_EQ(s.window->glErrorsSeen(), 0u);
+    }
+}
+
 TEST(SceneDraw, EveryScreenIsDrawnWithoutOpenGLErrors) {
     struct Size {
         int width, height;
