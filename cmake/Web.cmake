@@ -54,7 +54,7 @@ function(vanride_web_program target)
     -sINITIAL_MEMORY=67108864
     -sFORCE_FILESYSTEM=1
     -sEXIT_RUNTIME=1
-    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain']")
+    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','callMain','UTF8ToString']")
 endfunction()
 
 # ---- The window's libraries --------------------------------------------------
@@ -107,4 +107,16 @@ function(vanride_web_libs_check)
     -sFORCE_FILESYSTEM=1
     -sINVOKE_RUN=0
     "-sEXPORTED_RUNTIME_METHODS=['FS','callMain']")
+endfunction()
+
+# ---- The game's window in the page -------------------------------------------
+# Its OpenGL ES 3 calls run on WebGL 2 through SDL2 on the page's canvas
+# (#canvas), its sound on the browser's OpenAL; the loop hands the page its
+# turn before each frame (app/Pace), so one Asyncify build serves both.
+# The window's code is linked in whole (cmake's WHOLE_ARCHIVE, which knows
+# no emscripten); its wasm-ld takes the GNU linker's flags for it.
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE "LINKER:--whole-archive" "<LINK_ITEM>" "LINKER:--no-whole-archive")
+set(CMAKE_CXX_LINK_LIBRARY_USING_WHOLE_ARCHIVE_SUPPORTED TRUE)
+function(vanride_web_window_program target)
+  target_link_options(${target} PRIVATE ${VANRIDE_WEB_WINDOW_LINK_OPTIONS})
 endfunction()

@@ -1,21 +1,24 @@
 // The page around the game: loads the program and its packed content with a
 // progress bar, keeps the player's store in the browser's IndexedDB, asks
-// for fullscreen on the first tap and shows the start screen again when the
-// game ends.
+// for fullscreen on the first tap (and lets the sound start there, as
+// browsers want a tap first) and shows the start screen again when the game
+// ends. The game draws on the canvas that fills the page.
 //
 // The query sets the game's command line, one word an `arg`
-// (?arg=--seconds&arg=10); `script` is the text of a --script file (timed
-// input for QA runs), which the page writes to a file of its own and passes
-// on; `autostart` starts without waiting for a tap.
+// (?arg=--seconds&arg=10; without any the game plays in the page);
+// `script` is the text of a --script file (timed input for QA runs), which
+// the page writes to a file of its own and passes on; `autostart` starts
+// without waiting for a tap; `console` shows the game's lines over it (they
+// show anyway for a run without the window, and when the game fails).
 // window.vanride is what the page knows, for the player's browser console
 // and for the browser test: the lines the game wrote, its exit code, the
-// page's state.
+// page's state, and probe(), what the game's window shows.
 (function () {
   "use strict";
 
   var params = new URLSearchParams(location.search);
   var given = params.getAll("arg");
-  var args = given.length ? given : ["--headless"];
+  var args = given.slice();
   var STORE = "/store";
   var SCRIPT = "/tmp/vanride-script.txt";
   var scriptText = params.get("script");
@@ -29,8 +32,18 @@
     storeLoaded: null,  // true once the store was read from IndexedDB
     loadedAt: null,     // ms since the page began, when all was loaded
     startedAt: null,
-    args: args
+    args: args,
+    // What the window drew last (null without one): frames, pixels, scene,
+    // the speed readout and the widgets with their places.
+    probe: function () {
+      if (state.loadedAt === null || !Module._vanride_probe) return null;
+      return JSON.parse(Module.UTF8ToString(Module._vanride_probe()));
+    }
   });
+  var windowless = args.some(function (a) {
+    return ["--headless", "--print-prefs", "--check-content", "--help", "--version", "--replay"].indexOf(a) >= 0;
+  });
+  var consoleShown = windowless || params.has("console");
 
   var el = function (id) { return document.getElementById(id); };
   var start = el("start"), play = el("play"), status = el("status"), fill = el("bar-fill");
@@ -39,7 +52,7 @@
   function show(line, isError) {
     (isError ? state.errors : state.output).push(line);
     if (isError && window.console) console.warn(line);
-    consoleBox.hidden = false;
+    if (consoleShown) consoleBox.hidden = false;
     consoleBox.textContent += line + "\n";
     if (consoleBox.textContent.length > 200000) consoleBox.textContent = consoleBox.textContent.slice(-100000);
     consoleBox.scrollTop = consoleBox.scrollHeight;
@@ -81,10 +94,28 @@
     });
   }
 
+  // Browsers start sound only after a tap: each tap resumes what the game's
+  // sound runs on until it plays.
+  function resumeSound() {
+    var contexts = (typeof AL !== "undefined" && AL.contexts) ? AL.contexts : [];
+    for (var i = 0; i < contexts.length; i++) {
+      var ctx = contexts[i] && contexts[i].audioCtx;
+      if (ctx && ctx.state === "suspended" && ctx.resume) ctx.resume().catch(function () {});
+    }
+  }
+
   var firstTap = true;
   function onFirstTap() {
+    resumeSound();
     if (!firstTap) return;
     firstTap = false;
+    // Tilt steering reads the device's orientation; some browsers ask the
+    // player first, and only from a tap.
+    if (window.DeviceOrientationEvent && DeviceOrientationEvent.requestPermission) {
+      try {
+        DeviceOrientationEvent.requestPermission().catch(function () {});
+      } catch (e) { /* refused: the other steering modes remain */ }
+    }
     var root = document.documentElement;
     var ask = root.requestFullscreen || root.webkitRequestFullscreen;
     if (ask) {
@@ -112,7 +143,10 @@
     if (state.state === "ended" || state.state === "failed") return;
     state.exitCode = code;
     state.state = why ? "failed" : "ended";
-    if (why) show("vanride: " + why, true);
+    if (why) {
+      consoleShown = true;
+      show("vanride: " + why, true);
+    }
     // Quit returns here; another game starts from a fresh page.
     start.hidden = false;
     el("loading").hidden = true;
@@ -157,8 +191,12 @@
   });
 
   play.addEventListener("click", function () { onFirstTap(); run(); });
-  document.addEventListener("touchstart", onFirstTap, { passive: true });
-  document.addEventListener("mousedown", onFirstTap);
+  // The events a browser counts as the player's own (a touch ends, a click,
+  // a key), in the capture phase: the game's canvas keeps touches from
+  // turning into clicks.
+  ["pointerup", "touchend", "mousedown", "keydown"].forEach(function (type) {
+    document.addEventListener(type, onFirstTap, { capture: true, passive: true });
+  });
 
   if (typeof WebAssembly !== "object") {
     status.textContent = "This browser cannot run the game (no WebAssembly).";

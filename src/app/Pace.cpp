@@ -4,6 +4,20 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/em_js.h>
+
+// Resolves at the page's next animation frame, or after 100 ms when none
+// comes (a hidden page gets none). Asyncify unwinds the game's stack while
+// it waits and carries on inside the frame's callback.
+EM_ASYNC_JS(void, vanride_await_display_frame, (), {
+    await new Promise(function(resolve) {
+        var timer = setTimeout(resolve, 100);
+        requestAnimationFrame(function() {
+            clearTimeout(timer);
+            resolve();
+        });
+    });
+});
 #endif
 
 namespace vanride {
@@ -25,6 +39,12 @@ void keepHostResponsive() {
         emscripten_sleep(0);
         last = std::chrono::steady_clock::now();
     }
+#endif
+}
+
+void awaitDisplayFrame() {
+#ifdef __EMSCRIPTEN__
+    vanride_await_display_frame();
 #endif
 }
 

@@ -15,4 +15,11 @@ void waitUntil(std::chrono::steady_clock::time_point when);
 // responsive; on the desktop it does nothing.
 void keepHostResponsive();
 
+// Called before each window frame: in the browser it hands control back to
+// the page until its next animation frame (the page then shows the frame
+// drawn last, and runs its events), or a tenth of a second while the page
+// is hidden and the browser holds animation frames back; on the desktop it
+// does nothing (the window's buffer swap keeps the display's pace).
+void awaitDisplayFrame();
+
 }  // namespace vanride

@@ -2,7 +2,14 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// The extensions' header: OpenAL Soft's, for the loopback device the tests
+// render through. A browser's OpenAL has neither.
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#define VANRIDE_AL_LOOPBACK 1
+#else
+#define VANRIDE_AL_LOOPBACK 0
+#endif
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -69,6 +76,7 @@ OpenAlAudio::OpenAlAudio(Options options)
     {
         const QuietStderr quiet;
         if (options_.output == Output::Loopback) {
+#if VANRIDE_AL_LOOPBACK
             auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
                 alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
             renderSamples_ = alcGetProcAddress(nullptr, "alcRenderSamplesSOFT");
@@ -78,6 +86,7 @@ OpenAlAudio::OpenAlAudio(Options options)
                                         ALC_FREQUENCY, options_.loopbackRate, 0};
                 context_ = alcCreateContext(dev(device_), attrs);
             }
+#endif
         } else {
             device_ = alcOpenDevice(options_.deviceName.empty() ? nullptr : options_.deviceName.c_str());
             if (device_) context_ = alcCreateContext(dev(device_), nullptr);
@@ -289,7 +298,9 @@ float OpenAlAudio::humPitchOf(const Component& vehicle) const {
 std::vector<std::int16_t> OpenAlAudio::render(int frames) {
     std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
     if (device_ && renderSamples_ && frames > 0) {
+#if VANRIDE_AL_LOOPBACK
         reinterpret_cast<LPALCRENDERSAMPLESSOFT>(renderSamples_)(dev(device_), out.data(), frames);
+#endif
         rendered_ += frames;
     }
     return out;

@@ -71,6 +71,25 @@ void DrivingControls::setPadAxes(float steer, float throttle, float brake) {
     padBrake_ = std::clamp(brake, 0.0f, 1.0f);
 }
 
+void DrivingControls::setTilt(float tilt) {
+    hasTilt_ = true;
+    tilt_ = std::isfinite(tilt) ? std::clamp(tilt, -1.0f, 1.0f) : 0.0f;
+}
+
+float DrivingControls::deviceTilt(double beta, double gamma, int screenAngle) {
+    if (!std::isfinite(beta) || !std::isfinite(gamma)) return 0;
+    // Turned to landscape the device's front-to-back axis runs across the
+    // screen.
+    double sideways = gamma;
+    switch (((screenAngle % 360) + 360) % 360) {
+        case 90: sideways = beta; break;
+        case 180: sideways = -gamma; break;
+        case 270: sideways = -beta; break;
+        default: break;
+    }
+    return static_cast<float>(std::clamp(sideways / 30.0, -1.0, 1.0));
+}
+
 bool DrivingControls::padHeld(const Rect& pad) const {
     if (held_ && pad.contains(x_, y_)) return true;
     for (const Touch& t : touches_)
@@ -111,9 +130,11 @@ DrivingControls::Output DrivingControls::update(double dt, int steeringMode) {
             out.steering = wheel_;
             break;
         }
-        case 1: {  // tilt: the mouse across the window
+        case 1: {  // tilt: the device's, else the mouse across the window
             if (key(Left) != key(Right)) {
                 out.steering = key(Left) ? -1.0f : 1.0f;
+            } else if (hasTilt_) {
+                out.steering = std::abs(tilt_) < 0.08f ? 0.0f : std::clamp(tilt_ * 1.25f, -1.0f, 1.0f);
             } else if (x_ >= 0 && canvas_.windowWidth > 0) {
                 const float half = canvas_.windowWidth / 2;
                 const float tilt = (x_ - half) / half;

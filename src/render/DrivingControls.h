@@ -16,7 +16,8 @@ class KeyBindings;
 // steering and brake for the van. The steering mode of the settings decides
 // how steering feels:
 //   0  buttons: left / right steer at full lock while held, straight when let go
-//   1  tilt: the mouse's place across the window is the tilt of the device
+//   1  tilt: the device's sideways tilt where it tells one (a phone's
+//      browser), else the mouse's place across the window stands for it
 //   2  wheel: keys turn the on-screen wheel gradually and it self-centres;
 //      the wheel can be dragged round with the mouse
 class DrivingControls {
@@ -48,6 +49,14 @@ public:
     // A game controller: the stick steers (-1 .. 1), the triggers give
     // throttle and brake (0 .. 1).
     void setPadAxes(float steer, float throttle, float brake);
+    // The device's sideways tilt, -1 .. 1 (full lock); once it has told
+    // one, the tilt mode steers by it instead of by the mouse.
+    void setTilt(float tilt);
+    // The sideways tilt as the player sees the screen, from a device's
+    // orientation (degrees: `beta` front to back, `gamma` left to right)
+    // and the screen's angle to the device (0 upright, 90 or 270 turned to
+    // landscape, 180 upside down): 30 degrees is full lock.
+    static float deviceTilt(double beta, double gamma, int screenAngle);
     void setCanvas(const Canvas& canvas);
     const Pads& pads() const { return pads_; }
 
@@ -80,6 +89,8 @@ private:
     };
     std::vector<Touch> touches_;
     float padSteer_ = 0, padThrottle_ = 0, padBrake_ = 0;
+    bool hasTilt_ = false;
+    float tilt_ = 0;
 };
 
 // Presses the button a key stands for in the given key bindings (those of

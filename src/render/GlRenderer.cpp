@@ -491,6 +491,9 @@ struct GlRenderer::Impl {
     }
     Smoothing smoothing = Smoothing::None;
     int wantSamples = 0, samples = 0;
+    // A multisampled frame resolves onto the window's only when their
+    // formats match: RGB where the window's frame has no alpha (a page's).
+    GLenum sceneColourFormat = GL_RGBA8;
     GLuint sceneFbo = 0, sceneColour = 0, sceneColourTex = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
     float sceneScale = 1;
@@ -528,7 +531,7 @@ struct GlRenderer::Impl {
             glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples, GL_DEPTH_COMPONENT24, w, h);
             glGenRenderbuffers(1, &sceneColour);
             glBindRenderbuffer(GL_RENDERBUFFER, sceneColour);
-            glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples, GL_RGBA8, w, h);
+            glRenderbufferStorageMultisample(GL_RENDERBUFFER, wantSamples, sceneColourFormat, w, h);
             glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, sceneColour);
         } else {
             glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
@@ -761,6 +764,10 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, int shadowSiz
     auto impl = std::make_unique<Impl>();
     Impl& g = *impl;
     g.shadowSize = std::clamp(shadowSize, 256, 4096);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLint alphaBits = 8;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
+    g.sceneColourFormat = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
     // Variants are built as frames need them; the menu's (one sun, no
     // weather, no fog) now, so that a shader that cannot be built is known
     // at once.

@@ -20,6 +20,7 @@ struct InputEvent {
         TouchDown, TouchMove, TouchUp,        // fingers, each by its id
         PadAxis, PadButtonDown, PadButtonUp,  // a game controller
         Suspend, Resume,                      // the app goes to the background and comes back
+        Tilt,                                 // the device tilted sideways: `value`, -1 .. 1
         Closed,
     } kind = PointerMove;
     float x = 0, y = 0;
@@ -27,7 +28,7 @@ struct InputEvent {
     char32_t character = 0;
     bool shift = false;
     long long id = 0;     // the finger of a touch
-    float value = 0;      // a pad axis, -1 .. 1 (triggers 0 .. 1)
+    float value = 0;      // a pad axis, -1 .. 1 (triggers 0 .. 1); a tilt
 
     // Pad axes and buttons in `key` of pad events.
     enum PadAxisCode { StickX = 0, StickY, TriggerLeft, TriggerRight };

@@ -6,7 +6,13 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "render/DrivingControls.h"
 #include "render/Gl.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten/em_js.h>
+#include <emscripten/html5.h>
+#endif
 
 namespace vanride {
 
@@ -54,6 +60,33 @@ int padAxisOf(Uint8 a) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// WebGL names itself only by the browser; the debugging extension, where the
+// browser gives it, names what is under it (a GPU, or a software rasteriser).
+EM_JS(char*, vanride_webgl_renderer, (), {
+    var gl = GLctx;
+    var name = gl ? gl.getParameter(gl.RENDERER) : "";
+    var info = gl && gl.getExtension("WEBGL_debug_renderer_info");
+    if (info) name = gl.getParameter(info.UNMASKED_RENDERER_WEBGL) || name;
+    return allocateUTF8(String(name || ""));
+});
+
+// The browser tells the device's orientation as it changes; sideways, as
+// the player sees the screen, it is the tilt steering's input.
+EM_BOOL onOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* user) {
+    EmscriptenOrientationChangeEvent screen{};
+    const int angle = emscripten_get_orientation_status(&screen) == EMSCRIPTEN_RESULT_SUCCESS ? screen.orientationAngle : 0;
+    InputEvent ev;
+    ev.kind = InputEvent::Tilt;
+    ev.value = DrivingControls::deviceTilt(e->beta, e->gamma, angle);
+    auto& pending = *static_cast<std::vector<InputEvent>*>(user);
+    // Only the newest counts; the browser sends many a second.
+    if (!pending.empty() && pending.back().kind == InputEvent::Tilt) pending.back() = ev;
+    else pending.push_back(ev);
+    return EM_FALSE;
+}
+#endif
+
 }  // namespace
 
 std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string& error) {
@@ -64,6 +97,11 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "vanride");
+#ifdef __EMSCRIPTEN__
+    // The game's loop hands the page its turn before each frame itself
+    // (at the page's animation frames), not at every buffer swap.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_ASYNCIFY, "0");
+#endif
     if (options.software) setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
     const char* noDisplay = "there is no display to open the window on: run with --headless, or under xvfb-run -a";
 #if defined(__linux__) && !defined(__ANDROID__)
@@ -115,7 +153,12 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string
         return nullptr;
     }
     SDL_GL_MakeCurrent(d->window_, d->context_);
+#ifdef __EMSCRIPTEN__
+    // A page's frames come at the display's pace whatever is asked.
+    emscripten_set_deviceorientation_callback(&d->pending_, EM_FALSE, onOrientation);
+#else
     SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+#endif
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     d->samples_ = samples;
@@ -124,6 +167,9 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string
 }
 
 SdlDisplay::~SdlDisplay() {
+#ifdef __EMSCRIPTEN__
+    emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, nullptr);
+#endif
     if (context_) SDL_GL_DeleteContext(context_);
     if (window_) SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER);
@@ -135,6 +181,8 @@ bool SdlDisplay::poll(std::vector<InputEvent>& out) {
     // Mouse places come in window points; the frame is drawn in pixels.
     const float sx = static_cast<float>(width()) / static_cast<float>(std::max(1, ww));
     const float sy = static_cast<float>(height()) / static_cast<float>(std::max(1, wh));
+    out.insert(out.end(), pending_.begin(), pending_.end());
+    pending_.clear();
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         InputEvent ev;
@@ -211,11 +259,32 @@ bool SdlDisplay::poll(std::vector<InputEvent>& out) {
             }
             case SDL_APP_WILLENTERBACKGROUND: ev.kind = InputEvent::Suspend; break;
             case SDL_APP_DIDENTERFOREGROUND: ev.kind = InputEvent::Resume; break;
+#ifdef __EMSCRIPTEN__
+            // A page in a tab that is not shown (another tab, the phone's
+            // home screen) is the app in the background.
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_HIDDEN) ev.kind = InputEvent::Suspend;
+                else if (e.window.event == SDL_WINDOWEVENT_SHOWN) ev.kind = InputEvent::Resume;
+                else continue;
+                break;
+#endif
             default: continue;
         }
         out.push_back(ev);
     }
     return !closed_;
+}
+
+std::string SdlDisplay::rendererName() const {
+#ifdef __EMSCRIPTEN__
+    char* name = vanride_webgl_renderer();
+    std::string out = name ? name : "";
+    std::free(name);
+    return out;
+#else
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "";
+#endif
 }
 
 void SdlDisplay::present() { SDL_GL_SwapWindow(window_); }

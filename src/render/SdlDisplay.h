@@ -35,6 +35,9 @@ public:
     int height() const;
     double seconds() const;  // a steady real-time clock
     int samples() const { return samples_; }  // multisampling of the frame, 0 without
+    // What draws: the GL's renderer string (in a browser, the one under its
+    // WebGL where it tells it, which names a software rasteriser).
+    std::string rendererName() const;
     // On phones this brings up the keyboard.
     void setTextInput(bool on);
 
@@ -45,6 +48,9 @@ private:
     int samples_ = 0;
     bool textInput_ = false;
     bool closed_ = false;
+    // Events the page hands over between polls (in a browser: the device's
+    // orientation).
+    std::vector<InputEvent> pending_;
 };
 
 }  // namespace vanride

@@ -95,6 +95,7 @@ struct Window::Impl {
     std::vector<std::uint32_t> captured;
     std::size_t particlesDrawn = 0;
     std::size_t glErrors = 0;
+    std::string speedShown;
 
     // The nodes, in the order their components joined: the order they are
     // drawn in, the same every run.
@@ -703,7 +704,8 @@ struct Window::Impl {
         pad(p.brake, "STOP", Color{0.7f, 0.15f, 0.15f, 0.6f});
         const Rect& speed = p.speed;
         fillRect(speed, Color{0, 0, 0, 0.45f});
-        text(DrivingControls::speedText(speedKmh, throttle), 34 * scale, speed, Color{1, 1, 1, 1}, true);
+        speedShown = DrivingControls::speedText(speedKmh, throttle);
+        text(speedShown, 34 * scale, speed, Color{1, 1, 1, 1}, true);
     }
 
     void drawAds(const SimulatedAdService& ads, double now, const Canvas& canvas) {
@@ -740,10 +742,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     d.software = options.driver == WindowOptions::Driver::Software;
     impl->display = SdlDisplay::open(d, error);
     if (!impl->display) return nullptr;
-    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
-    impl->rendererName = name ? name : "?";
+    impl->rendererName = impl->display->rendererName();
+    if (impl->rendererName.empty()) impl->rendererName = "?";
     impl->softwareRaster = impl->rendererName.find("llvmpipe") != std::string::npos ||
-                           impl->rendererName.find("softpipe") != std::string::npos;
+                           impl->rendererName.find("softpipe") != std::string::npos ||
+                           impl->rendererName.find("SwiftShader") != std::string::npos;
     // A software rasteriser pays for every sample and texel on the CPU: a
     // smaller shadow map and no smoothing (four samples a pixel, or one
     // smoothing pass over the frame, cost it more than the rest of the
@@ -844,6 +847,7 @@ std::size_t Window::meshesDrawnLastFrame() const { return impl_->meshesDrawn; }
 std::size_t Window::drawCallsLastFrame() const { return impl_->drawCalls; }
 std::size_t Window::glErrorsSeen() const { return impl_->glErrors; }
 const std::vector<WidgetBox>& Window::widgets() const { return impl_->widgets; }
+const std::string& Window::speedShown() const { return impl_->speedShown; }
 
 void Window::sceneUnloaded() { impl_->releaseDue = true; }
 
@@ -876,6 +880,7 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
         w.widgets.clear();
     }
     w.drawWidgets(extras.ui, extras.now, c.scale());
+    w.speedShown.clear();
     if (extras.driving)
         w.drawDriving(*extras.driving, VehicleSettings::global().steeringControlType, extras.speedKmh, extras.throttle,
                       c.scale());

@@ -126,6 +126,10 @@ public:
     // OpenGL errors found so far; looked for when a frame is captured.
     std::size_t glErrorsSeen() const;
 
+    // The speed readout of the last drawn frame ("" when the driving
+    // controls were not on it).
+    const std::string& speedShown() const;
+
     // The widgets of the last drawn frame, laid out on the canvas.
     const std::vector<WidgetBox>& widgets() const;
 

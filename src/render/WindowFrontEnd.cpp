@@ -242,6 +242,7 @@ void WindowFrontEnd::handle(const InputEvent& e) {
                 default: break;
             }
             break;
+        case InputEvent::Tilt: controls_.setTilt(e.value); break;
         case InputEvent::Suspend:
             // The app leaves the screen (a phone's home button, a call): what
             // the player has is saved, and the game stands still until it

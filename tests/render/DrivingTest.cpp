@@ -86,6 +86,46 @@ TEST(DrivingControlsTest, TheTiltModeSteersByWhereTheMouseIsAcrossTheWindow) {
     EXPECT_FLOAT_EQ(c.update(0.1, 1).steering, 1);
 }
 
+TEST(DrivingControlsTest, ADevicesTiltSteersTheTiltModeInsteadOfTheMouse) {
+    DrivingControls c;
+    c.setCanvas(Canvas{1280, 720});
+    c.setPointer(0, 300, false);  // the mouse at full left lock
+    c.setTilt(0.4f);
+    EXPECT_NEAR(c.update(0.1, 1).steering, 0.5f, 1e-4);
+    c.setTilt(0.05f);  // inside the dead zone
+    EXPECT_EQ(c.update(0.1, 1).steering, 0);
+    c.setTilt(-3);
+    EXPECT_FLOAT_EQ(c.update(0.1, 1).steering, -1);
+    c.setTilt(std::nanf(""));
+    EXPECT_EQ(c.update(0.1, 1).steering, 0);
+    c.setKey(Key::Right, true);  // keys still win
+    EXPECT_FLOAT_EQ(c.update(0.1, 1).steering, 1);
+    c.setKey(Key::Right, false);
+    c.setTilt(1);  // the buttons mode takes no tilt
+    EXPECT_EQ(c.update(0.1, 0).steering, 0);
+}
+
+TEST(DrivingControlsTest, TheSidewaysTiltFollowsTheScreensTurn) {
+    struct Case {
+        double beta, gamma;
+        int angle;
+        float tilt;
+    };
+    const Case cases[] = {
+        {10, 15, 0, 0.5f},     // upright: left to right
+        {10, 15, 180, -0.5f},  // upside down
+        {15, -40, 90, 0.5f},   // landscape: front to back runs across
+        {15, -40, 270, -0.5f},
+        {15, -40, -90, -0.5f},
+        {0, 45, 0, 1},  // past full lock
+        {0, -90, 0, -1},
+        {std::nan(""), 10, 0, 0},  // a browser that tells none
+    };
+    for (const Case& k : cases)
+        EXPECT_NEAR(DrivingControls::deviceTilt(k.beta, k.gamma, k.angle), k.tilt, 1e-5)
+            << k.beta << " " << k.gamma << " at " << k.angle;
+}
+
 TEST(ButtonKeysTest, EachKeyPressesTheFirstOfItsButtonsThatIsOnScreen) {
     test::TestWorld world;
     auto& ui = world.object("UI");

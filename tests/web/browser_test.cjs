@@ -11,7 +11,11 @@
 //   - quit (the end of the game) returns to the page's start screen;
 //   - the window's libraries work in the page: SDL2 opens a WebGL 2 context,
 //     FreeType, libpng and libsndfile read the game's font, a picture and a
-//     clip as this test reads them itself, OpenAL takes the clip.
+//     clip as this test reads them itself, OpenAL takes the clip;
+//   - the game plays in the page's canvas: its splash and menu are drawn
+//     (pixels of the screenshots), taps make a profile and start the first
+//     level, a finger held on GO drives the van for ten seconds while the
+//     speed readout rises, and a reload keeps the level list and the name.
 //
 // Environment: VANRIDE_APP the desktop program (the trace to compare with),
 // WEB_DIR the built page (build/web), CHECK_DIR the libraries' check
@@ -370,6 +374,219 @@ check("the window's libraries work in the page: SDL2 with WebGL 2, FreeType, lib
   await page.close();
 });
 
+// The pixels of a PNG screenshot (8-bit RGB or RGBA, not interlaced), as
+// puppeteer saves them: {width, height, at(x, y) -> [r, g, b]}.
+function decodePng(buffer) {
+  assert.strictEqual(buffer.toString("latin1", 1, 4), "PNG", "not a PNG");
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const data = [];
+  while (pos < buffer.length) {
+    const length = buffer.readUInt32BE(pos);
+    const type = buffer.toString("latin1", pos + 4, pos + 8);
+    const body = buffer.subarray(pos + 8, pos + 8 + length);
+    if (type === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      assert.strictEqual(body[8], 8, "not 8 bits a channel");
+      assert.strictEqual(body[12], 0, "interlaced");
+      channels = { 2: 3, 6: 4 }[body[9]];
+      assert.ok(channels, `colour type ${body[9]}`);
+    } else if (type === "IDAT") {
+      data.push(body);
+    }
+    pos += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const stride = width * channels;
+  const out = Buffer.alloc(stride * height);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let i = 0; i < stride; i++) {
+      const a = i >= channels ? out[y * stride + i - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + i] : 0;
+      const c = y > 0 && i >= channels ? out[(y - 1) * stride + i - channels] : 0;
+      let v = line[i];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + i] = v & 255;
+    }
+  }
+  return { width, height, at: (x, y) => [...out.subarray((y * width + x) * channels, (y * width + x) * channels + 3)] };
+}
+
+// The share of a screenshot's pixels inside `rect` (CSS pixels) for which
+// `test([r, g, b])` holds, and how many colours the whole shot has.
+function pixels(file, rect, test) {
+  const png = decodePng(fs.readFileSync(file));
+  let hits = 0, all = 0;
+  const colours = new Set();
+  for (let y = 0; y < png.height; y += 2)
+    for (let x = 0; x < png.width; x += 2) {
+      const p = png.at(x, y);
+      colours.add((p[0] >> 3) * 1024 + (p[1] >> 3) * 32 + (p[2] >> 3));
+      if (rect && x >= rect.x && x < rect.x + rect.w && y >= rect.y && y < rect.y + rect.h) {
+        all++;
+        if (test(p)) hits++;
+      }
+    }
+  return { share: all ? hits / all : 0, colours: colours.size };
+}
+
+// The game's window in the page, as its probe tells it: widget places in
+// the page's CSS pixels.
+async function probe(page) {
+  return page.evaluate(() => {
+    const p = window.vanride.probe();
+    if (!p) return null;
+    const c = document.getElementById("canvas");
+    const k = c.clientWidth / Math.max(1, p.width);
+    p.widgets = p.widgets.map(([path, x, y, w, h, usable]) => ({ path, x: x * k, y: y * k, w: w * k, h: h * k, usable }));
+    return p;
+  });
+}
+
+async function waitProbe(page, what, test, timeout = 60000) {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const p = await probe(page);
+    if (p && test(p)) return p;
+    if (Date.now() > until) throw new Error(`the window never showed ${what}: ${JSON.stringify(p && { ...p, widgets: p.widgets.map((w) => w.path) })}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+const on = (p, path) => p.widgets.find((w) => w.path === path && w.usable && w.w > 0 && w.h > 0);
+const shown = (p, path) => p.widgets.some((w) => w.path === path || w.path.startsWith(path + "/"));
+
+// What a new player taps, topmost screens first: [the screen, its button].
+const taps = [
+  ["UI/NamePanel", "UI/NamePanel/SaveBtn"],
+  ["UI/DailyRewardPanel", "UI/DailyRewardPanel/CloseBtn"],
+  ["UI/ProfillePanel", "UI/ProfillePanel/CloseBtn"],
+  ["UI/Driver_Selection", "UI/Driver_Selection/SelectBtn"],
+  ["UI/Character_Selection", "UI/Character_Selection/SelectBtn"],
+  ["UI/ModePanel", "UI/ModePanel/CareerBtn"],
+  ["UI/LevelPanel", "UI/LevelPanel/Levels/Level0"],
+  ["UI/WeatherPanel", "UI/WeatherPanel/NextBtn"],
+  ["UI/WeatherPanel", "UI/WeatherPanel/Weathers/Sunny"],
+  ["UI/MainMenuPanel", "UI/MainMenuPanel/PlayBtn"],
+  // The level's intro is skipped, then the engine started.
+  ...[1, 2, 4, 5].map((n) => [`UI/SkipBtnL${n}`, `UI/SkipBtnL${n}`]),
+  ["UI/Controls", "UI/Controls/Startenginbtn"],
+];
+
+async function tap(page, w) {
+  await page.touchscreen.tap(Math.round(w.x + w.w / 2), Math.round(w.y + w.h / 2));
+}
+
+check("the game plays in the page: splash, menu, a profile by taps, a held touch drives", async (ctx) => {
+  const page = await ctx.page(phone);
+  const started = Date.now();
+  await page.goto(url(ctx.base, { args: ["--ads", "absent", "--trace"] }));
+  const splash = await waitProbe(page, "the splash", (p) => p.scene === "Boot" && p.frames >= 2);
+  const splashAt = Date.now();
+  await page.screenshot({ path: path.join(shots, "window-splash.png") });
+  const start = await page.evaluate(() => !document.getElementById("start").hidden);
+  assert.ok(!start, "the start screen still covers the game");
+  // The splash: the title's warm yellow letters over its dark blue.
+  const title = splash.widgets.find((w) => w.path === "UI/SplashImage/Title");
+  assert.ok(title, `no title on the splash: ${splash.widgets.map((w) => w.path)}`);
+  const yellow = ([r, g, b]) => r > 200 && g > 160 && b < 140;
+  const inTitle = pixels(path.join(shots, "window-splash.png"), title, yellow);
+  const elsewhere = pixels(path.join(shots, "window-splash.png"), { x: 0, y: 600, w: phone.width, h: 200 }, yellow);
+  assert.ok(inTitle.share > 0.04 && elsewhere.share < 0.01,
+    `the splash's title is not drawn: ${inTitle.share.toFixed(3)} of its box yellow, ${elsewhere.share.toFixed(3)} below`);
+
+  // The menu: a new player meets the profile panel.
+  const menu = await waitProbe(page, "the menu", (p) => p.scene === "MainMenu" && !!on(p, "UI/ProfillePanel/EditNameBtn"));
+  const menuAt = Date.now();
+  await page.screenshot({ path: path.join(shots, "window-menu.png") });
+  const edit = on(menu, "UI/ProfillePanel/EditNameBtn");
+  const blue = ([r, g, b]) => b > 150 && b > r + 60;
+  const onButton = pixels(path.join(shots, "window-menu.png"), edit, blue);
+  assert.ok(onButton.share > 0.5, `the Edit name button is not drawn: ${onButton.share.toFixed(3)} of it blue`);
+  assert.ok(onButton.colours > 40, `the menu has ${onButton.colours} colours`);
+  ctx.figure(`window in the page at 390x844: page load to the splash's first frame ${splashAt - started} ms, ` +
+    `to the menu's ${menuAt - started} ms (the splash holds 6 s)`);
+
+  // A profile: the name typed on the keyboard into its field, then saved.
+  await tap(page, edit);
+  const field = on(await waitProbe(page, "the name field", (p) => !!on(p, "UI/NamePanel/NameInput")), "UI/NamePanel/NameInput");
+  await tap(page, field);
+  await new Promise((r) => setTimeout(r, 500));
+  await page.keyboard.type("Tapper", { delay: 60 });
+  // Through the screens to the first level, as a player taps.
+  const until = Date.now() + 120000;
+  let p = null;
+  const tapped = [];
+  while (Date.now() < until) {
+    p = await probe(page);
+    if (p && p.driving && tapped.includes("UI/Controls/Startenginbtn")) break;
+    const next = p && taps.find(([screen, button]) => shown(p, screen) && on(p, button));
+    if (next) {
+      tapped.push(next[1]);
+      await tap(page, on(p, next[1]));
+      await new Promise((r) => setTimeout(r, 700));
+    } else {
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
+  assert.ok(p && p.driving && tapped.includes("UI/Controls/Startenginbtn"), `never drove; tapped ${tapped.join(", ")}; on screen: ${p && p.widgets.map((w) => w.path)}`);
+  assert.ok(tapped.includes("UI/NamePanel/SaveBtn") && tapped.includes("UI/LevelPanel/Levels/Level0"), `tapped ${tapped}`);
+
+  // GO held for ten seconds: the readout rises.
+  const k = await page.evaluate(() => document.getElementById("canvas").clientWidth / window.vanride.probe().width);
+  const go = { x: (p.go[0] + p.go[2] / 2) * k, y: (p.go[1] + p.go[3] / 2) * k };
+  // "12 km/h", "R  3 km/h" backwards: the number.
+  const kmhOf = (text) => parseInt(String(text).replace(/^R\s+/, ""), 10);
+  const speed = (q) => kmhOf(q.speed);
+  const before = await probe(page);
+  await page.touchscreen.touchStart(Math.round(go.x), Math.round(go.y));
+  // Each second the readout, while the player drives (a screen of the level
+  // that comes up, such as a weather offer, takes the controls away).
+  const readouts = [];
+  const heldAt = Date.now();
+  let last = before, lastAt = heldAt;
+  for (let i = 0; i < 10; i++) {
+    await new Promise((r) => setTimeout(r, 1000));
+    const q = await probe(page);
+    if (q.driving) {
+      readouts.push(q.speed);
+      last = q;
+      lastAt = Date.now();
+    }
+    if (process.env.WEB_TEST_DEBUG) await page.screenshot({ path: path.join(shots, `window-driving-${i}.png`) });
+  }
+  await page.screenshot({ path: path.join(shots, "window-driving.png") });
+  await page.touchscreen.touchEnd();
+  const fps = ((last.frames - before.frames) * 1000) / Math.max(1, lastAt - heldAt);
+  ctx.figure(`window in the page at 390x844, driving: ${fps.toFixed(1)} frames a second ` +
+    `(headless chromium, software WebGL; readouts ${readouts.join(", ")})`);
+  const kmh = readouts.map(kmhOf);
+  assert.ok(!isNaN(speed(before)) && speed(before) <= 2, `the van moved before GO: ${before.speed}`);
+  assert.ok(kmh.length >= 3, `the player drove for only ${kmh.length} of the 10 s: ${readouts}`);
+  assert.ok(Math.max(...kmh) >= 10 && kmh[1] > kmh[0] && kmh[2] > kmh[1],
+    `the readout did not rise while GO was held: ${readouts}`);
+
+  // A reload keeps the level list's first level and the name.
+  await page.waitForFunction(() => window.vanride.output.some((l) => / store saved$/.test(l)), { timeout: 30000 });
+  await page.close();
+  const again = await ctx.page(phone);
+  await again.goto(url(ctx.base, { args: ["--print-prefs"] }));
+  const v = await ended(again);
+  assert.strictEqual(v.exitCode, 0, v.errors.join("\n"));
+  const levels = v.output.find((l) => l.startsWith("Levels0\t"));
+  assert.ok(levels && levels.endsWith("\t1"), `Levels0 after the reload: ${levels} (${v.output.join(" | ")})`);
+  assert.ok(v.output.includes("PlayerName\tstring\tTapper"), `the name after the reload: ${v.output.join(" | ")}`);
+  await again.close();
+});
+
 let tempDir = null;
 function writeTemp(name, text) {
   tempDir = tempDir || fs.mkdtempSync(path.join(os.tmpdir(), "vanride-web-"));
@@ -405,6 +622,8 @@ function writeTemp(name, text) {
         const p = await context.newPage();
         await p.emulate({ viewport, userAgent: await browser.userAgent() });
         p.on("pageerror", (e) => console.log(`  page error: ${e.message}`));
+        // WEB_TEST_CONSOLE=1 shows what the page wrote to its console.
+        if (process.env.WEB_TEST_CONSOLE) p.on("console", (m) => console.log(`  console: ${m.text()}`));
         return p;
       },
     };

@@ -690,10 +690,14 @@ TEST(WindowInput, AFingerHeldOnGoDrivesWhileASecondFingerSteers) {
     const auto pads = DrivingControls::padsFor(d.window->canvas());
     const Vec3 start = d.van->object().position();
     const Vec3 ahead = d.van->object().rotation().rotate({0, 0, 1});
+    EXPECT_EQ(d.window->speedShown(), "0 km/h");
     d.finger(SDL_FINGERDOWN, 7, pads.accelerate);
     d.run(1.0);
     EXPECT_EQ(d.van->throttle, 1);
     EXPECT_EQ(d.van->steering, 0);
+    // The readout on screen rises with the van's speed.
+    const std::string readout = d.window->speedShown();
+    EXPECT_TRUE(readout.ends_with(" km/h") && std::atoi(readout.c_str()) >= 3) << readout;
     d.finger(SDL_FINGERDOWN, 8, pads.right);  // GO stays held
     d.run(1.5);
     EXPECT_EQ(d.van->throttle, 1);

@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "app/Pace.h"
 #include "app/RunLoop.h"
 #include "engine/Engine.h"
 #include "render/Window.h"
@@ -11,6 +12,7 @@ WindowFrames::WindowFrames(WindowFrontEnd& front, const Engine& engine)
     : front_(front), engine_(engine), last_(front.window().seconds()) {}
 
 std::optional<double> WindowFrames::nextFrame() {
+    awaitDisplayFrame();
     const double now = front_.window().seconds();
     // A stall (a window drag, a slow load) must not throw the van far.
     double dt = std::clamp(now - last_, 0.0, 0.1);

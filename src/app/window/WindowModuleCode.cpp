@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "app/RunLoop.h"
+#include "app/WebProbe.h"
 #include "app/WindowModule.h"
 #include "audio/ClipDecoder.h"
 #include "audio/OpenAlAudio.h"
@@ -49,6 +50,7 @@ public:
 
     void run(RunLoop& loop, Engine& engine, std::optional<double> seconds,
              const std::function<bool()>& stop) override {
+        const WebProbe probe(*front_, engine);
         WindowFrames frames(*front_, engine);
         frames.setLimit(seconds);
         loop.run(frames, seconds, stop);
