@@ -127,6 +127,60 @@
     if (window.vanrideOnFirstTap) window.vanrideOnFirstTap();
   }
 
+  // A phone opens its keyboard only for a text field of the page, so while
+  // the game takes text (its name field) a hidden one has the focus, and
+  // what a phone's keyboard puts in it goes to the game a code point at a
+  // time, deletions as backspaces. Keys of a real keyboard reach the game
+  // through its own key handling; what they put in the field is not passed
+  // on again. The field starts with a few characters of its own so that a
+  // backspace always has something to delete.
+  var typing = el("typing");
+  var SEED = "\u00a0\u00a0\u00a0\u00a0";
+  var typingOn = false, mirror = SEED, fromKeys = false;
+  function seed() { typing.value = SEED; mirror = SEED; }
+  function handOver(now) {
+    var same = 0;
+    while (same < mirror.length && same < now.length && mirror[same] === now[same]) same++;
+    var gone = Array.from(mirror.slice(same)).length;
+    for (var i = 0; i < gone; i++) Module._vanride_page_typed(8);
+    Array.from(now.slice(same)).forEach(function (c) {
+      var cp = c.codePointAt(0);
+      if (cp !== 10 && cp !== 13) Module._vanride_page_typed(cp);
+    });
+    mirror = now;
+  }
+  typing.addEventListener("keydown", function (e) {
+    // 229: the key is a phone keyboard's (or a composition's); its text
+    // comes in the field's input events.
+    fromKeys = e.keyCode !== 229 && !e.isComposing;
+  });
+  typing.addEventListener("keyup", function () { fromKeys = false; });
+  typing.addEventListener("input", function (e) {
+    if (!typingOn || !Module._vanride_page_typed) return;
+    if (fromKeys) mirror = typing.value;
+    else handOver(typing.value);
+    fromKeys = false;
+    if (!e.isComposing && (typing.value.length < SEED.length || typing.value.length > 64)) seed();
+  });
+  typing.addEventListener("compositionend", function () {
+    if (typing.value.length < SEED.length || typing.value.length > 64) seed();
+  });
+  function focusTyping() {
+    if (document.activeElement === typing) return;
+    seed();
+    try { typing.focus({ preventScroll: true }); } catch (e) { typing.focus(); }
+  }
+  window.vanrideTextInput = function (on) {
+    typingOn = on;
+    if (on) focusTyping();
+    else if (document.activeElement === typing) typing.blur();
+  };
+  // Some phones open the keyboard only for a focus within a tap: a tap
+  // while the game takes text focuses the field again.
+  ["touchend", "pointerup"].forEach(function (type) {
+    document.addEventListener(type, function () { if (typingOn) focusTyping(); }, { capture: true, passive: true });
+  });
+
   function run() {
     if (state.state !== "ready") return;
     state.state = "running";

@@ -11,6 +11,7 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten/em_js.h>
+#include <emscripten/emscripten.h>
 #include <emscripten/html5.h>
 #endif
 
@@ -85,9 +86,59 @@ EM_BOOL onOrientation(int, const EmscriptenDeviceOrientationEvent* e, void* user
     else pending.push_back(ev);
     return EM_FALSE;
 }
+
+// A phone's keyboard opens only for a text field of the page: the page keeps
+// a hidden one, focused while the game takes text, and hands over what is
+// typed into it (see vanride_page_typed).
+EM_JS(void, vanride_page_text_input, (int on), {
+    if (typeof window !== "undefined" && window.vanrideTextInput) window.vanrideTextInput(!!on);
+});
+
+void pushKey(SDL_Keycode key, Uint32 type) {
+    SDL_Event e{};
+    e.type = type;
+    e.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.key.keysym.sym = key;
+    e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+    SDL_PushEvent(&e);
+}
 #endif
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// What the page's text field took from a phone's keyboard, one code point a
+// call (0x08: a backspace). It goes the way the desktop's typing goes, as
+// the window system's text and key events, so the name field's rules hold.
+extern "C" EMSCRIPTEN_KEEPALIVE void vanride_page_typed(int codePoint) {
+    if (codePoint == 0x08) {
+        pushKey(SDLK_BACKSPACE, SDL_KEYDOWN);
+        pushKey(SDLK_BACKSPACE, SDL_KEYUP);
+        return;
+    }
+    if (codePoint < 0x20 || codePoint > 0x10ffff || (codePoint >= 0xd800 && codePoint <= 0xdfff)) return;
+    const auto cp = static_cast<char32_t>(codePoint);
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    char* t = e.text.text;
+    if (cp < 0x80) {
+        t[0] = static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        t[0] = static_cast<char>(0xc0 | (cp >> 6));
+        t[1] = static_cast<char>(0x80 | (cp & 0x3f));
+    } else if (cp < 0x10000) {
+        t[0] = static_cast<char>(0xe0 | (cp >> 12));
+        t[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        t[2] = static_cast<char>(0x80 | (cp & 0x3f));
+    } else {
+        t[0] = static_cast<char>(0xf0 | (cp >> 18));
+        t[1] = static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        t[2] = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        t[3] = static_cast<char>(0x80 | (cp & 0x3f));
+    }
+    SDL_PushEvent(&e);
+}
+#endif
 
 std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string& error) {
     // The game's own signal handlers stay; ES 3 comes through EGL on X11.
@@ -310,6 +361,9 @@ void SdlDisplay::setTextInput(bool on) {
     textInput_ = on;
     if (on) SDL_StartTextInput();
     else SDL_StopTextInput();
+#ifdef __EMSCRIPTEN__
+    vanride_page_text_input(on ? 1 : 0);
+#endif
 }
 
 }  // namespace vanride

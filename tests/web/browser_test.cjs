@@ -520,7 +520,25 @@ check("the game plays in the page: splash, menu, a profile by taps, a held touch
   const field = on(await waitProbe(page, "the name field", (p) => !!on(p, "UI/NamePanel/NameInput")), "UI/NamePanel/NameInput");
   await tap(page, field);
   await new Promise((r) => setTimeout(r, 500));
-  await page.keyboard.type("Tapper", { delay: 60 });
+  // The page's own text field has the focus, so that a phone opens its
+  // keyboard; a phone's keyboard only puts text in it (no key events): a
+  // word, a slip taken back with a backspace. The rest on a real keyboard,
+  // each key once.
+  const focused = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  assert.strictEqual(focused, "typing", "the page's text field has no focus while the name is typed");
+  await page.evaluate(() => {
+    const f = document.getElementById("typing");
+    const put = (value, inputType, data) => {
+      f.value = value;
+      f.dispatchEvent(new InputEvent("input", { bubbles: true, inputType, data }));
+    };
+    const start = f.value;
+    put(start + "Tax", "insertText", "Tax");
+    put(start + "Ta", "deleteContentBackward", null);
+    put(f.value + "p", "insertText", "p");
+  });
+  await new Promise((r) => setTimeout(r, 300));
+  await page.keyboard.type("per", { delay: 60 });
   // Through the screens to the first level, as a player taps.
   const until = Date.now() + 120000;
   let p = null;
@@ -539,6 +557,8 @@ check("the game plays in the page: splash, menu, a profile by taps, a held touch
   }
   assert.ok(p && p.driving && tapped.includes("UI/Controls/Startenginbtn"), `never drove; tapped ${tapped.join(", ")}; on screen: ${p && p.widgets.map((w) => w.path)}`);
   assert.ok(tapped.includes("UI/NamePanel/SaveBtn") && tapped.includes("UI/LevelPanel/Levels/Level0"), `tapped ${tapped}`);
+  const afterSave = await page.evaluate(() => document.activeElement && document.activeElement.id);
+  assert.notStrictEqual(afterSave, "typing", "the page's text field keeps the focus after the name panel closed");
 
   // GO held for ten seconds: the readout rises.
   const k = await page.evaluate(() => document.getElementById("canvas").clientWidth / window.vanride.probe().width);
