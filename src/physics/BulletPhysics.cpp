@@ -27,9 +27,13 @@ namespace vanride {
 
 namespace {
 
-// Bullet steps the vans at 200 Hz inside each 50 Hz game step: a resting
-// raycast vehicle jitters and creeps with longer steps.
-constexpr int kSubSteps = 4;
+// Bullet steps the vans at 100 Hz, two sub-steps inside each 50 Hz game
+// step. The wheels' rays hit boxes exactly (below), so a van at rest holds
+// still at this rate; it once needed 200 Hz, when Bullet's own approximate
+// ray test made a parked van bob and creep. One step of 20 ms holds it too,
+// but a van at speed then moves over half a metre between two looks of its
+// springs and tyres at the road: two keep the handling as it was tuned.
+constexpr int kSubSteps = 2;
 constexpr float kReverseTopKmh = 20.0f;
 constexpr float kMaxSteerRadians = 0.55f;
 // Scenery is solid: boxes (roads, kerbs, houses, walls, a tunnel) and
@@ -69,7 +73,7 @@ btScalar dampingFor(float k) { return static_cast<btScalar>(1.0 - std::exp(-std:
 // not rebuilt (its version, counted by the world, says so).
 class WheelRays : public btVehicleRaycaster {
     // How far around the rays the scenery's pieces are gathered: a van at
-    // 100 km/h moves 14 cm a sub-step.
+    // 100 km/h moves 28 cm a sub-step.
     static constexpr btScalar kKeptRoom = 1.0f;
 
 public:
