@@ -18,7 +18,16 @@ class JsonText {
 public:
     // Faults go to `faults` as "<label>: ..."; nullopt when there is any.
     static std::optional<nlohmann::ordered_json> parse(std::string_view text, std::string_view label,
-                                               std::vector<std::string>& faults);
+                                                       std::vector<std::string>& faults);
+
+    // parse's two readers, each alone, so that they can be held side by
+    // side. The quick one reads a file of plain JSON in one pass, and gives
+    // up (nullopt, no fault) at anything else, a fault or anything unusual;
+    // parse then hands the file to the full one, which names every fault.
+    // Whatever the quick one reads, the full one reads to the same tree.
+    static std::optional<nlohmann::ordered_json> parseQuickly(std::string_view text);
+    static std::optional<nlohmann::ordered_json> parseFully(std::string_view text, std::string_view label,
+                                                            std::vector<std::string>& faults);
 
     // "a string", "an integer", "a JSON object", ... for messages.
     static std::string_view kindOf(const nlohmann::ordered_json& value);
