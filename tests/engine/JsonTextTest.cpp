@@ -2,6 +2,7 @@
 // in small objects and large ones, and only then; its quick reader and its
 // full one read every text the quick one takes to the same tree.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdint>
@@ -179,6 +180,24 @@ TEST(JsonText, TheQuickReaderReadsEveryFileOfTheGame) {
         ++files;
     }
     EXPECT_GT(files, 10);
+}
+
+// A file is read whole, whatever its size; what is not a file is refused.
+TEST(JsonText, AFileIsReadWholeAndAFolderOrNothingIsNot) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vanride-json-read-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    std::string big;
+    for (int i = 0; big.size() < 300000; ++i) big += "{\"k\": " + std::to_string(i) + "}\n";
+    for (const std::string& content : {std::string(), std::string("{}"), std::string(4096, 'x'), big}) {
+        std::ofstream(dir / "f.json", std::ios::binary) << content;
+        std::string text = "left over";
+        EXPECT_TRUE(JsonText::readFile(dir / "f.json", text)) << content.size();
+        EXPECT_EQ(text, content) << content.size();
+    }
+    std::string text;
+    EXPECT_FALSE(JsonText::readFile(dir, text));
+    EXPECT_FALSE(JsonText::readFile(dir / "missing.json", text));
+    std::filesystem::remove_all(dir);
 }
 
 // Texts a byte or a few away from a good file: wherever the quick reader

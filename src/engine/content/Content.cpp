@@ -1,10 +1,8 @@
 #include "engine/content/Content.h"
 
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <set>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -43,18 +41,6 @@ std::string labelFor(const fs::path& contentDir, std::string_view file) {
     return (folder.empty() ? fs::path(std::string(file)) : folder / std::string(file)).generic_string();
 }
 
-bool readText(const fs::path& file, std::string& out) {
-    std::error_code ec;
-    if (!fs::is_regular_file(file, ec)) return false;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return false;
-    out = text.str();
-    return true;
-}
-
 // Scenes read their include files from the content folder, each file read
 // and parsed once for all the loads that share `files`.
 SceneLoader::IncludeFiles includesOf(const fs::path& contentDir, std::shared_ptr<SceneFiles> files) {
@@ -64,7 +50,7 @@ SceneLoader::IncludeFiles includesOf(const fs::path& contentDir, std::shared_ptr
 std::vector<BuildScene> readBuild(const fs::path& contentDir, std::vector<std::string>& faults) {
     std::string label = labelFor(contentDir, "build.json");
     std::string text;
-    if (!readText(contentDir / "build.json", text)) {
+    if (!JsonText::readFile(contentDir / "build.json", text)) {
         faults.push_back(fmt::format("{}: cannot read the file", label));
         return {};
     }

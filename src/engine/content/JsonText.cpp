@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <set>
 #include <system_error>
 
@@ -484,6 +485,28 @@ std::optional<json> JsonText::parseFully(std::string_view text, std::string_view
         return std::nullopt;
     }
     return std::move(reader.root());
+}
+
+bool JsonText::readFile(const std::filesystem::path& file, std::string& text) {
+    std::error_code ec;
+    text.clear();
+    if (!std::filesystem::is_regular_file(file, ec)) return false;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return false;
+    // Read at the size the file has (a stream grown chunk by chunk would
+    // copy a large file several times over), then whatever it has grown by.
+    const auto size = std::filesystem::file_size(file, ec);
+    if (!ec) {
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
+    }
+    char more[4096];
+    while (in) {
+        in.read(more, sizeof more);
+        text.append(more, static_cast<std::size_t>(in.gcount()));
+    }
+    return !in.bad();
 }
 
 std::string_view JsonText::kindOf(const json& value) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,10 @@ public:
     static std::optional<nlohmann::ordered_json> parseQuickly(std::string_view text);
     static std::optional<nlohmann::ordered_json> parseFully(std::string_view text, std::string_view label,
                                                             std::vector<std::string>& faults);
+
+    // The whole of a file into `text` at its size, in one piece; false when
+    // it is not a regular file or cannot be read.
+    static bool readFile(const std::filesystem::path& file, std::string& text);
 
     // "a string", "an integer", "a JSON object", ... for messages.
     static std::string_view kindOf(const nlohmann::ordered_json& value);

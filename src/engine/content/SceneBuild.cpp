@@ -1,8 +1,6 @@
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -433,20 +431,10 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
             if (!doc) return;
         } else {
             std::string text;
-            std::filesystem::path file = includes_->dir / normal;
-            std::error_code ec;
-            std::ifstream in(file, std::ios::binary);
-            if (!std::filesystem::is_regular_file(file, ec) || !in) {
+            if (!JsonText::readFile(includes_->dir / normal, text)) {
                 fault(where, fmt::format("include \"{}\": cannot read the file", path));
                 return;
             }
-            std::ostringstream read;
-            read << in.rdbuf();
-            if (in.bad()) {
-                fault(where, fmt::format("include \"{}\": cannot read the file", path));
-                return;
-            }
-            text = read.str();
             auto root = JsonText::parse(text, label, faults_);
             if (!root) return;
             doc = std::make_shared<const json>(std::move(*root));

@@ -1,8 +1,5 @@
 #include "engine/content/SceneFiles.h"
 
-#include <fstream>
-#include <sstream>
-#include <system_error>
 
 #include "engine/content/JsonText.h"
 #include "engine/content/SceneLoader.h"
@@ -20,24 +17,9 @@ std::shared_ptr<const SceneFiles::json> SceneFiles::document(const std::filesyst
         }
     }
     std::string text;
-    {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec)) {
-            read = Read::unreadable;
-            return nullptr;
-        }
-        std::ifstream in(file, std::ios::binary);
-        if (!in) {
-            read = Read::unreadable;
-            return nullptr;
-        }
-        std::ostringstream all;
-        all << in.rdbuf();
-        if (in.bad()) {
-            read = Read::unreadable;
-            return nullptr;
-        }
-        text = all.str();
+    if (!JsonText::readFile(file, text)) {
+        read = Read::unreadable;
+        return nullptr;
     }
     auto root = JsonText::parse(text, label, faults);
     std::lock_guard lock(mutex_);

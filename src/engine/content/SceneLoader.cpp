@@ -2,12 +2,11 @@
 
 #include "platform/Log.h"
 
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include <fmt/format.h>
 
+#include "engine/content/JsonText.h"
 #include "engine/content/LoadRun.h"
 
 namespace vanride {
@@ -26,14 +25,9 @@ std::vector<std::string> SceneLoader::loadFile(const std::filesystem::path& file
         for (std::string& fault : faults) fault = Log::oneLine(fault);
         return faults;
     }
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) return {fmt::format("{}: cannot read the file", label)};
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return {fmt::format("{}: cannot read the file", label)};
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) return {fmt::format("{}: cannot read the file", label)};
-    return loadText(text.str(), label, scene);
+    std::string text;
+    if (!JsonText::readFile(file, text)) return {fmt::format("{}: cannot read the file", label)};
+    return loadText(text, label, scene);
 }
 
 std::vector<std::string> SceneLoader::loadText(std::string_view json, std::string_view label, Scene& scene) const {
