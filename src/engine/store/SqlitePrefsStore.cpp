@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <limits>
+#include <mutex>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -264,6 +265,13 @@ void endRead(sqlite3* db) {
 Attempt openStore(const fs::path& file, bool existed) {
     Attempt attempt;
     sqlite3* raw = nullptr;
+    // SQLite's page cache starts with a block of pages made ready for each
+    // connection, a few hundred kilobytes touched page by page at the start
+    // of every run, for a store of a few pages: without it each page is
+    // allocated as it is read. Set once, before SQLite's first use (later it
+    // would be refused, and change nothing).
+    static std::once_flag pageCache;
+    std::call_once(pageCache, [] { sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0); });
     // The store lives on the main thread: its connection needs no mutex.
     int rc = sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
