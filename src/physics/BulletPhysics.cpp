@@ -444,10 +444,12 @@ struct Touching : btCollisionWorld::ContactResultCallback {
 // algorithms, several megabytes zeroed page by page each time a world is
 // made (at start and at every scene change): most of a headless boot. A few
 // vans touch far fewer; past the pool Bullet takes its blocks from the heap.
+// Even 256 manifolds (near a kilobyte each) were a fifth of a megabyte
+// touched page by page at each scene change; 32 keep the pool's use.
 btDefaultCollisionConstructionInfo smallPools() {
     btDefaultCollisionConstructionInfo info;
-    info.m_defaultMaxPersistentManifoldPoolSize = 256;
-    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    info.m_defaultMaxPersistentManifoldPoolSize = 32;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 32;
     return info;
 }
 
