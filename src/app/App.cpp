@@ -598,6 +598,8 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         Engine::Options engineOptions;
         if (replay) engineOptions.randomSeed = replay->seed;
         Engine engine(engineOptions);
+        // Headless nothing is drawn: what is only seen is not posed.
+        engine.setDrawsNothing(!window);
         if (window) window->startSound(engine, content);
         // Before the first scene is built, so every body and volume is seen.
         std::optional<BulletPhysics> physics;

@@ -58,7 +58,7 @@ void Engine::frame(double gameSeconds, double realSeconds) {
         scene->runUpdates();                                // 3.
         scene->sequences().resumeDue(gameTime_, realTime_);  // 4.
         scene->runLateUpdates();                            // 5.
-        scene->movers().lateStep(gameTime_, deltaTime_);    //    cutscenes, follow cameras
+        scene->movers().lateStep(gameTime_, deltaTime_, !drawsNothing_);  // cutscenes, follow cameras
         scene->viewCamera(frames_, true);                   //    the camera switched on last
         for (EngineBackend* b : backends_.list()) b->draw(*scene);  // 6.
         if (draw_) draw_(*scene);

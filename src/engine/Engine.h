@@ -67,6 +67,12 @@ public:
     void setPhysicsReportsOverlaps(bool on) { physicsReportsOverlaps_ = on; }
     using Draw = std::function<void(Scene&)>;
     void setDraw(Draw draw) { draw_ = std::move(draw); }
+    // A run that never draws (the headless game) leaves out what is only
+    // seen: the swing of a figure's limbs and the roll of a van's wheels
+    // (nothing of the game reads them). Cameras, cutscenes and animated
+    // objects still move.
+    void setDrawsNothing(bool on) { drawsNothing_ = on; }
+    bool drawsNothing() const { return drawsNothing_; }
 
     void post(std::function<void()> work);
 
@@ -81,6 +87,7 @@ private:
     std::uint64_t frames_ = 0;
     std::vector<FixedStep> fixedSteps_;
     bool physicsReportsOverlaps_ = false;
+    bool drawsNothing_ = false;
     Draw draw_;
     struct Posted {
         std::uint64_t generation;

@@ -112,6 +112,49 @@ TEST(Limbs, WheelsRollByTheDistanceOverTheRadiusAndOnlyTheFrontOnesSteer) {
     EXPECT_NEAR(std::fmod(b.spinDegrees() + 360.0f, 360.0f), 0, 0.5f);
 }
 
+// Headless nothing is drawn: the figure still walks and the van still
+// drives, but limbs and wheels stay as they rest until a frame is drawn.
+TEST(Limbs, ARunThatDrawsNothingLeavesLimbsAndWheelsAtRestWhileTheirCarriersMove) {
+    TestWorld w;
+    w.engine().setDrawsNothing(true);
+    SceneObject& figure = w.object("Figure");
+    auto& path = figure.add<PathFollower>();
+    path.path = {{0, 0, 30}};
+    path.speed = 1.5f;
+    SceneObject& leg = w.object("Leg", &figure);
+    auto& l = leg.add<LimbSwing>();
+    l.swing = 30;
+    l.stride = 1.5f;
+    SceneObject& van = w.object("Van");
+    van.add<VehicleController>();
+    SceneObject& wheel = w.object("Wheel", &van);
+    const Quat rest = Quat::euler(0, 0, 90);
+    wheel.setLocalRotation(rest);
+    auto& turning = wheel.add<VehicleWheel>();
+    turning.radius = 0.4f;
+    w.frame();
+    path.start();
+    for (int i = 0; i < 60; ++i) {
+        van.setPosition(van.position() + Vec3{0, 0, 0.1f});
+        w.frame();
+        ASSERT_EQ(swingOf(leg), 0) << "frame " << i;
+        ASSERT_EQ(wheel.localRotation(), rest) << "frame " << i;
+    }
+    EXPECT_GT(figure.position().z, 1.0f) << "the figure walked";
+    EXPECT_EQ(turning.spinDegrees(), 0);
+
+    // Drawn again, they move with their carriers from there.
+    w.engine().setDrawsNothing(false);
+    float most = 0;
+    for (int i = 0; i < 60; ++i) {
+        van.setPosition(van.position() + Vec3{0, 0, 0.1f});
+        w.frame();
+        most = std::max(most, std::fabs(swingOf(leg)));
+    }
+    EXPECT_GT(most, 20);
+    EXPECT_NE(turning.spinDegrees(), 0);
+}
+
 TEST(Limbs, ContentWantsAStrideAndARadiusAboveZero) {
     ClassRegistry registry;
     addBuiltinComponents(registry);

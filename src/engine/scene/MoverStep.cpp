@@ -454,16 +454,18 @@ void MoverStep::turnWheel(VehicleWheel& wheel, CarrierPlace& place) {
     place.moved(o);
 }
 
-void MoverStep::lateStep(double gameTime, double frameSeconds) {
+void MoverStep::lateStep(double gameTime, double frameSeconds, bool posesLooks) {
     for (Animator* a : animators_) animate(*a, frameSeconds);
     // Nothing else moves between the limbs and wheels of one frame: each
     // carrier is placed once as long as no swing moves it.
-    CarrierPlace place;
-    for (LimbSwing* l : limbs_)
-        if (l->enabled() && l->object().activeInHierarchy()) swingLimb(*l, frameSeconds, place);
-    place.carrier = nullptr;
-    for (VehicleWheel* w : wheels_)
-        if (w->enabled() && w->object().activeInHierarchy()) turnWheel(*w, place);
+    if (posesLooks) {
+        CarrierPlace place;
+        for (LimbSwing* l : limbs_)
+            if (l->enabled() && l->object().activeInHierarchy()) swingLimb(*l, frameSeconds, place);
+        place.carrier = nullptr;
+        for (VehicleWheel* w : wheels_)
+            if (w->enabled() && w->object().activeInHierarchy()) turnWheel(*w, place);
+    }
     for (Cutscene* t : cutscenes_) {
         if (!t->enabled() || !t->object().activeInHierarchy()) {
             t->playing_ = false;

@@ -49,8 +49,9 @@ public:
 
     void fixedStep(double stepSeconds);
     // The frame's placements, after onLateUpdate, at game time `gameTime`,
-    // `frameSeconds` after the last frame.
-    void lateStep(double gameTime, double frameSeconds);
+    // `frameSeconds` after the last frame. Limbs and wheels, which are only
+    // seen, are posed when `posesLooks`.
+    void lateStep(double gameTime, double frameSeconds, bool posesLooks = true);
     // Places the track's target at its pose `seconds` into the cutscene.
     static void pose(const CutsceneTrack& track, double seconds);
 
