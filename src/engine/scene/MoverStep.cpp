@@ -221,14 +221,15 @@ float MoverStep::clearAhead(const RouteMover& car) const {
         return along > 0 && along <= RouteMover::kLookAhead + car.gap &&
                std::abs(dot(d, side)) <= RouteMover::kLaneHalfWidth;
     };
-    auto standsAhead = [&](const SceneObject& o) {
-        if (&o == &self || !o.activeInHierarchy()) return;
+    // What lies further than this along x or z is out of the lane ahead
+    // (with room for rounding): only those nearer are looked at closely.
+    const float reach = (RouteMover::kLookAhead + car.gap + RouteMover::kLaneHalfWidth) * 1.01f + 0.01f;
+    for (const Standing& s : standing_) {
+        if (s.object == &self) continue;
+        if (std::abs(s.at.x - at.x) > reach || std::abs(s.at.z - at.z) > reach) continue;
         float along = 0;
-        if (inLane(o.position(), along)) clear = std::min(clear, std::max(0.0f, along - car.gap));
-    };
-    for (const RouteMover* r : routes_) standsAhead(r->object());
-    for (const PathFollower* f : followers_) standsAhead(f->object());
-    for (const VehicleController* v : vans_) standsAhead(v->object());
+        if (inLane(s.at, along)) clear = std::min(clear, std::max(0.0f, along - car.gap));
+    }
     for (const TrafficLight* light : lights_) {
         if (!takesPart(*light)) continue;
         const TrafficLight::Phase phase = light->phase();
@@ -272,6 +273,15 @@ void MoverStep::fixedStep(double stepSeconds) {
     // Each car's room is taken before any car of the step moves, so the
     // order of the cars in the scene does not change where they go.
     std::vector<float> room(routes_.size(), RouteMover::kLookAhead);
+    standing_.clear();
+    if (std::any_of(routes_.begin(), routes_.end(), [](const RouteMover* r) { return r->gap > 0; })) {
+        auto stands = [&](const SceneObject& o) {
+            if (o.activeInHierarchy()) standing_.push_back({&o, o.position()});
+        };
+        for (const RouteMover* r : routes_) stands(r->object());
+        for (const PathFollower* f : followers_) stands(f->object());
+        for (const VehicleController* v : vans_) stands(v->object());
+    }
     for (std::size_t i = 0; i < routes_.size(); ++i) {
         const RouteMover& r = *routes_[i];
         if (r.gap > 0 && !r.arrived_ && takesPart(r)) room[i] = clearAhead(r);

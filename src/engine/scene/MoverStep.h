@@ -97,6 +97,13 @@ private:
     std::vector<Animator*> animators_;
     std::vector<LimbSwing*> limbs_;
     std::vector<VehicleWheel*> wheels_;
+    // What can stand in a car's lane (cars, walkers, vans) where it stands
+    // this step, taken once before any car moves.
+    struct Standing {
+        const SceneObject* object;
+        Vec3 at;
+    };
+    std::vector<Standing> standing_;
 };
 
 }  // namespace vanride
