@@ -1,7 +1,10 @@
 #include "levels/CarPlayer.h"
 
 #include <algorithm>
+#include <iterator>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "gameplay/GameManager.h"
@@ -345,13 +348,28 @@ void CarPlayer::checkContent(ContentReport& r) const {
     // stop could run again (and a final one pay again). Every volume with a
     // stop's tag in the marker's part of the scene must be the marker or
     // lie under it.
+    // Each part is walked once for every stop's tag: a level holds thousands
+    // of objects and a score of stops.
+    std::unordered_set<std::string_view> stopTags;
+    for (const EntryRow& row : entryRows())
+        if (row.group == EntryRow::Group::Stop && row.marker) stopTags.insert(row.tag);
+    using Tagged = std::unordered_map<std::string_view, std::vector<const SceneObject*>>;  // in the walk's order
+    std::vector<std::pair<const SceneObject*, Tagged>> parts;
     for (const EntryRow& row : entryRows()) {
         if (row.group != EntryRow::Group::Stop || !row.marker) continue;
         const SceneObject* marker = this->*row.marker;
         if (!marker) continue;
-        eachInSubtree(topOf(*marker), [&](const SceneObject& o) {
-            if (o.compareTag(row.tag)) r.under(row.markerField, o, marker);
-        });
+        const SceneObject& top = topOf(*marker);
+        auto part = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == &top; });
+        if (part == parts.end()) {
+            Tagged& tagged = parts.emplace_back(&top, Tagged{}).second;
+            eachInSubtree(top, [&](const SceneObject& o) {
+                if (stopTags.contains(o.tag())) tagged[o.tag()].push_back(&o);
+            });
+            part = std::prev(parts.end());
+        }
+        if (auto found = part->second.find(row.tag); found != part->second.end())
+            for (const SceneObject* o : found->second) r.under(row.markerField, *o, marker);
     }
 }
 
