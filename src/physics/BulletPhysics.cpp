@@ -1,5 +1,6 @@
 #include "physics/BulletPhysics.h"
 
+#include <BulletCollision/CollisionDispatch/btBoxBoxDetector.h>
 #include <BulletCollision/CollisionDispatch/btGhostObject.h>
 #include <BulletDynamics/Vehicle/btRaycastVehicle.h>
 #include <LinearMath/btQuickprof.h>
@@ -431,14 +432,39 @@ struct Volume {
     btTransform placed;  // where the ghost was last put
 };
 
-struct Touching : btCollisionWorld::ContactResultCallback {
-    bool touching = false;
-    btScalar addSingleResult(btManifoldPoint& point, const btCollisionObjectWrapper*, int, int,
-                             const btCollisionObjectWrapper*, int, int) override {
-        if (point.getDistance() <= 0) touching = true;
-        return 0;
+// Whether the van's body touches the volume: Bullet's own box-box test of
+// the volume's box and the body's, behind the same two bounds tests that its
+// contact query of the ghost and the body runs (the body's tree in its own
+// frame, then the boxes' bounds in the world), without making and freeing a
+// collision algorithm with its manifold for every pair every step.
+bool touches(const btCollisionObject& ghost, const btBoxShape& volume, const btRigidBody& body,
+             const btCompoundShape& shape, const btBoxShape& box) {
+    const btTransform& ghostFrame = ghost.getWorldTransform();
+    const btTransform& bodyFrame = body.getWorldTransform();
+    if (const btDbvt* tree = shape.getDynamicAabbTree(); tree && tree->m_root) {
+        btVector3 low, high;
+        volume.getAabb(bodyFrame.inverse() * ghostFrame, low, high);
+        if (!Intersect(tree->m_root->volume, btDbvtVolume::FromMM(low, high))) return false;
     }
-};
+    const btTransform boxFrame = bodyFrame * shape.getChildTransform(0);
+    btVector3 boxLow, boxHigh, volumeLow, volumeHigh;
+    box.getAabb(boxFrame, boxLow, boxHigh);
+    volume.getAabb(ghostFrame, volumeLow, volumeHigh);
+    if (!TestAabbAgainstAabb2(boxLow, boxHigh, volumeLow, volumeHigh)) return false;
+    struct Touch : btDiscreteCollisionDetectorInterface::Result {
+        bool touching = false;
+        void setShapeIdentifiersA(int, int) override {}
+        void setShapeIdentifiersB(int, int) override {}
+        void addContactPoint(const btVector3&, const btVector3&, btScalar depth) override {
+            if (depth <= 0) touching = true;
+        }
+    } touch;
+    btDiscreteCollisionDetectorInterface::ClosestPointInput input;
+    input.m_transformA = ghostFrame;
+    input.m_transformB = boxFrame;
+    btBoxBoxDetector(&volume, &box).getClosestPoints(input, touch, nullptr);
+    return touch.touching;
+}
 
 // Bullet's default pools hold 4,096 contact manifolds and 4,096 collision
 // algorithms, several megabytes zeroed page by page each time a world is
@@ -456,9 +482,9 @@ btDefaultCollisionConstructionInfo smallPools() {
 // A trigger volume's ghost pushes nothing, and whether a van touches it is
 // tested on its own after the step: the step itself computes no contacts
 // for it (Bullet would, each sub-step, only for the solver to leave them).
-// The ghost still learns its overlapping vans from the broadphase.
-// (The touch test after the step asks the dispatcher too, and gets
-// Bullet's own answer: only the step skips them.)
+// The ghost still learns its overlapping vans from the broadphase, and
+// the touch test after the step (touches(), above) runs Bullet's box-box
+// test on each of them.
 class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
@@ -909,9 +935,9 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
             if (van == w.vanOfBody.end()) continue;
             SceneObject& mover = van->second->controller->object();
             if (!mover.activeInHierarchy() || &mover == &volume.object()) continue;
-            Touching touching;
-            w.world.contactPairTest(&ghost, van->second->body.get(), touching);
-            if (touching.touching) triggers.overlaps().push_back({&volume, &mover});
+            const Van& touched = *van->second;
+            if (touches(ghost, *v->shape, *touched.body, *touched.shape, *touched.box))
+                triggers.overlaps().push_back({&volume, &mover});
         }
     }
 }

@@ -180,6 +180,42 @@ TEST_F(Physics, CrossingAGhostVolumeGivesOneEnterAndOneExit) {
     EXPECT_GT(zone.stays, 0);
 }
 
+// The body (a box 2 m wide, 4.8 m long) against volumes turned by 45
+// degrees (squares 2 m a side, whose corners reach 1.41 m from their
+// centres): beside the van a corner that reaches into its side touches, one
+// short of it does not; off the van's front corner, a volume whose flat side
+// reaches past the corner touches, one further out does not though its
+// bounds overlap the body's.
+TEST_F(Physics, TheBodyTouchesATurnedVolumeOnlyWhereTheBoxesMeet) {
+    VehicleController& c = van({0, 0.5f, 0});
+    w.runFor(1);
+    ASSERT_LT(flat(c.object().position()), 0.01f);
+    struct Case {
+        const char* name;
+        Vec3 at;
+        bool touches;
+    };
+    const Case cases[] = {
+        {"CornerIntoTheSide", {2.3f, 1, 0}, true},
+        {"CornerShortOfTheSide", {2.55f, 1, 0}, false},
+        {"SideOverTheFrontCorner", {1.5f, 1, 2.9f}, true},
+        {"SideClearOfTheFrontCorner", {1.9f, 1, 3.3f}, false},
+    };
+    std::vector<Counter*> counters;
+    for (const Case& k : cases) {
+        // As a scene load makes it: its fields are set before it is shown.
+        SceneObject& o = w.object(k.name, nullptr, false);
+        o.add<TriggerVolume>().size = {2, 10, 2};
+        o.setPosition(k.at);
+        o.setRotation(Quat::axisAngle({0, 1, 0}, 45));
+        counters.push_back(&o.add<Counter>());
+        o.setActive(true);
+    }
+    w.runFixedSteps(2);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(counters[i]->enters, cases[i].touches ? 1 : 0) << cases[i].name;
+}
+
 TEST_F(Physics, APlacedVanHasNoVelocityAfterThePlacement) {
     VehicleController& c = van();
     w.runFor(1);
