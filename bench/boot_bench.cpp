@@ -20,6 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
+#include "engine/content/JsonText.h"
 #include "engine/services/SimulatedAdService.h"
 #include "engine/store/MemoryPrefsStore.h"
 #include "menu/MainMenu.h"
@@ -110,6 +111,45 @@ void BM_BootToMenuInProcess(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BootToMenuInProcess)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+
+// Reading the menu's scene files (its own and the ones it includes: the
+// showroom, its vans and drivers) into their trees, by the scene files' two
+// readers: the quick one the game uses, and the full one, which it keeps for
+// files with a fault. The texts are read from disk once, before timing.
+void menuFilesRead(benchmark::State& state, bool quick) {
+    std::vector<std::string> texts;
+    std::size_t bytes = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(content())) {
+        const auto name = entry.path().filename().string();
+        const auto folder = entry.path().parent_path().filename().string();
+        if (entry.path().extension() != ".json" || (name != "MainMenu.json" && folder != "menu")) continue;
+        std::string text;
+        if (JsonText::readFile(entry.path(), text)) {
+            bytes += text.size();
+            texts.push_back(std::move(text));
+        }
+    }
+    if (texts.empty()) {
+        state.SkipWithError("no menu files in the content");
+        return;
+    }
+    for (auto _ : state)
+        for (const auto& text : texts) {
+            std::vector<std::string> faults;
+            auto tree = quick ? JsonText::parseQuickly(text) : JsonText::parseFully(text, "menu", faults);
+            if (!tree) {
+                state.SkipWithError("a menu file did not read");
+                return;
+            }
+            benchmark::DoNotOptimize(tree);
+        }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+    state.counters["files"] = static_cast<double>(texts.size());
+}
+void BM_MenuFilesQuickReader(benchmark::State& state) { menuFilesRead(state, true); }
+void BM_MenuFilesFullReader(benchmark::State& state) { menuFilesRead(state, false); }
+BENCHMARK(BM_MenuFilesQuickReader)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
+BENCHMARK(BM_MenuFilesFullReader)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 }  // namespace
 }  // namespace vanride
