@@ -494,6 +494,9 @@ struct GlRenderer::Impl {
     // A multisampled frame resolves onto the window's only when their
     // formats match: RGB where the window's frame has no alpha (a page's).
     GLenum sceneColourFormat = GL_RGBA8;
+    // Whether the window's own frame has a depth buffer: without one the
+    // scene is always drawn in a frame of its own, at full size if need be.
+    bool windowDepth = true;
     GLuint sceneFbo = 0, sceneColour = 0, sceneColourTex = 0, sceneDepth = 0;
     int sceneWidth = 0, sceneHeight = 0;
     float sceneScale = 1;
@@ -516,11 +519,12 @@ struct GlRenderer::Impl {
         h = k >= 1 ? height : std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * k)));
     }
     // The scene's frame at the size it is drawn; false when it cannot be
-    // had or is not needed (drawn straight into the window).
+    // had or is not needed (drawn straight into the window, where the
+    // window's frame has a depth buffer).
     bool sceneFrame() {
         int w = 0, h = 0;
         sceneSize(w, h);
-        if (smoothing == Smoothing::None && w == width && h == height) return false;
+        if (smoothing == Smoothing::None && w == width && h == height && windowDepth) return false;
         if (sceneFbo && sceneWidth == w && sceneHeight == h) return true;
         dropSceneFrame();
         glGenFramebuffers(1, &sceneFbo);
@@ -551,6 +555,12 @@ struct GlRenderer::Impl {
             dropSceneFrame();
             if (smoothing == Smoothing::None) {
                 sceneScale = 1;  // drawn straight into the window from now on
+                if (!windowDepth) {
+                    // Not asked for again each frame; nearer surfaces may
+                    // not hide farther ones there.
+                    Log::error("GlRenderer: the scene's own frame cannot be had; drawn in the window, without depth");
+                    windowDepth = true;
+                }
                 return false;
             }
             smoothing = smoothing == Smoothing::Multisample && smoothReady() ? Smoothing::Approximate : Smoothing::None;
@@ -768,6 +778,9 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, int shadowSiz
     GLint alphaBits = 8;
     glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_BACK, GL_FRAMEBUFFER_ATTACHMENT_ALPHA_SIZE, &alphaBits);
     g.sceneColourFormat = alphaBits > 0 ? GL_RGBA8 : GL_RGB8;
+    GLint depthBits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    g.windowDepth = depthBits > 0;
     // Variants are built as frames need them; the menu's (one sun, no
     // weather, no fog) now, so that a shader that cannot be built is known
     // at once.

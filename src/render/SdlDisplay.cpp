@@ -178,14 +178,18 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string
     std::unique_ptr<SdlDisplay> d(new SdlDisplay);
     const Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
                          (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    // The window's own frame is not multisampled: the renderer smooths the
-    // 3D scene in a frame of its own, as the context allows.
+    // The window's own frame is not multisampled and has no depth buffer:
+    // the renderer draws the 3D scene (smoothed as the context allows) in a
+    // frame of its own with its depth, and only the 2D layer, which needs
+    // none, straight into the window's. A depth buffer the size of the
+    // window would only take memory (10 MiB at 2400x1080).
     for (int samples : {0}) {
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);

@@ -20,7 +20,9 @@
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEmitter.h"
 #include "platform/RenderSettings.h"
+#include "render/Gl.h"
 #include "render/GlRenderer.h"
+#include "render/MeshData.h"
 #include "render/SdlDisplay.h"
 
 namespace vanride {
@@ -515,6 +517,56 @@ TEST(SceneDraw, ASmallerSceneIsScaledUpUnderFullSizeWidgets) {
         if (x == 21) EXPECT_EQ(c, 0xffffffffu) << x;
         else EXPECT_EQ(c, 0xff0000ffu) << x;
     }
+}
+
+// The window's own frame has no depth buffer (only the 2D layer is drawn
+// there); the 3D scene, drawn at full size and not smoothed, still hides a
+// far surface behind a near one, in a frame of its own.
+TEST(SceneDraw, TheWindowsFrameHoldsNoDepthAndNearSurfacesStillHideFarOnes) {
+    SdlDisplay::Options o;
+    o.width = o.height = 48;
+    o.vsync = false;
+    std::string error;
+    auto display = SdlDisplay::open(o, error);
+    ASSERT_NE(display, nullptr) << error;
+    auto gl = GlRenderer::create(error);
+    ASSERT_NE(gl, nullptr) << error;
+    GLint depthBits = -1;
+    glGetIntegerv(GL_DEPTH_BITS, &depthBits);
+    EXPECT_EQ(depthBits, 0) << "the window's frame";
+    gl->setSmoothing(GlRenderer::Smoothing::None);
+    gl->setSceneScale(1);
+    const auto box = MeshData::primitive("box");
+    ASSERT_TRUE(box.has_value());
+    const GlRenderer::Mesh* mesh = gl->upload(*box);
+    gl->begin(48, 48, Color{0, 0, 0, 1});
+    gl->beginScene();
+    GlRenderer::Camera camera;
+    camera.eye = {0, 0, -10};
+    camera.forward = {0, 0, 1};
+    gl->setCamera(camera);
+    gl->setEnvironment({});
+    // Near surfaces are drawn first: without depth the far green box,
+    // drawn after, would cover the near red one.
+    auto add = [&](Vec3 at, float size, Color c) {
+        GlRenderer::Surface s;
+        s.mesh = mesh;
+        placementMatrix(at, Quat{}, {size, size, size}, s.model);
+        s.color = c;
+        s.emission = 1;
+        gl->add(s);
+    };
+    add({0, 0, 0}, 2, Color{1, 0, 0, 1});
+    add({0, 0, 6}, 9, Color{0, 1, 0, 1});
+    gl->drawScene();
+    EXPECT_EQ(gl->sceneWidth(), 48);
+    std::vector<std::uint32_t> px;
+    gl->readPixels(48, 48, px);
+    const std::uint32_t centre = px[24 * 48 + 24], side = px[24 * 48 + 14];
+    EXPECT_GT(red(centre), 200) << std::hex << centre;
+    EXPECT_LT(green(centre), 60) << std::hex << centre;
+    EXPECT_GT(green(side), 200) << std::hex << side;
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
 // A frame builds the variants of the lit shader it needs when it first
