@@ -80,27 +80,114 @@ std::unique_ptr<FontAtlas> FontAtlas::open(GlRenderer& renderer, const std::stri
     return atlas;
 }
 
+namespace {
+
+// Where glyphs go in an atlas `width` texels wide: left to right in rows as
+// tall as their tallest glyph, a texel apart.
+struct Shelf {
+    int width = 0;
+    int penX = 1, penY = 1, rowHeight = 0;
+    // The corner for a w x h glyph, moving past it.
+    void place(int w, int h, int& x, int& y) {
+        if (penX + w + 1 > width) {
+            penX = 1;
+            penY += rowHeight + 1;
+            rowHeight = 0;
+        }
+        x = penX;
+        y = penY;
+        penX += w + 1;
+        rowHeight = std::max(rowHeight, h);
+    }
+    int used() const { return penY + rowHeight + 1; }  // rows taken so far
+};
+
+}  // namespace
+
+void FontAtlas::render(Size& s, char32_t c, Glyph& g, std::vector<std::uint8_t>& cover) {
+    FT_Face face = impl_->face;
+    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(s.pixels));
+    cover.clear();
+    if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) return;
+    const FT_Bitmap& bm = face->glyph->bitmap;
+    g.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
+    g.left = face->glyph->bitmap_left;
+    g.top = face->glyph->bitmap_top;
+    g.w = static_cast<int>(bm.width);
+    g.h = static_cast<int>(bm.rows);
+    cover.resize(static_cast<std::size_t>(g.w) * static_cast<std::size_t>(g.h));
+    for (int y = 0; y < g.h; ++y)
+        for (int x = 0; x < g.w; ++x)
+            cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.w) + static_cast<std::size_t>(x)] =
+                bm.buffer[y * bm.pitch + x];
+}
+
+void FontAtlas::put(Size& s, Glyph& g, const std::vector<std::uint8_t>& cover) {
+    if (g.w <= 0 || g.h <= 0 || !s.texture || g.w + 2 > s.atlasWidth) return;
+    Shelf shelf{s.atlasWidth, s.penX, s.penY, s.rowHeight};
+    int x = 0, y = 0;
+    shelf.place(g.w, g.h, x, y);
+    if (y + g.h + 1 > s.atlasHeight) return;  // full: not drawn
+    s.penX = shelf.penX;
+    s.penY = shelf.penY;
+    s.rowHeight = shelf.rowHeight;
+    g.x = x;
+    g.y = y;
+    renderer_->updateAlphaRect(s.texture, g.x, g.y, g.w, g.h, cover.data());
+    g.placed = true;
+}
+
 FontAtlas::Size& FontAtlas::size(int pixels) {
     pixels = std::clamp(pixels, 4, 256);
     auto [it, fresh] = sizes_.try_emplace(pixels);
     Size& s = it->second;
     if (fresh) {
         s.pixels = pixels;
-        // Room for the printable ASCII glyphs (about 0.65 em wide on
-        // average) with some to spare for the rest.
-        const double needed = 130.0 * 0.65 * (pixels + 2) * (pixels + 2) * 1.2;
-        s.atlasSize = 64;
-        while (static_cast<double>(s.atlasSize) * s.atlasSize < needed && s.atlasSize < 4096) s.atlasSize *= 2;
-        // Blank at first; no copy of it is kept here.
-        s.texture = renderer_->alphaTexture(s.atlasSize, s.atlasSize);
-        renderer_->updateAlphaTexture(
-            s.texture, s.atlasSize, s.atlasSize,
-            std::vector<std::uint8_t>(static_cast<std::size_t>(s.atlasSize) * static_cast<std::size_t>(s.atlasSize)).data());
         FT_Set_Pixel_Sizes(impl_->face, 0, static_cast<FT_UInt>(pixels));
         s.ascender = static_cast<int>(impl_->face->size->metrics.ascender >> 6);
         s.lineHeight = static_cast<int>(impl_->face->size->metrics.height >> 6);
-        // The printable ASCII set at once.
-        for (char32_t c = 0x20; c < 0x7f; ++c) glyph(s, c);
+        // The printable ASCII set is rendered at once, and the atlas is
+        // made as large as it needs: of the widths 64, 128, ... the one
+        // whose rows hold the set in the fewest texels, with a third more
+        // rows (two lines at least) for the other glyphs the text may need.
+        constexpr char32_t kFirst = 0x20, kEnd = 0x7f;
+        std::vector<Glyph> set(kEnd - kFirst);
+        std::vector<std::vector<std::uint8_t>> covers(set.size());
+        for (char32_t c = kFirst; c < kEnd; ++c) render(s, c, set[c - kFirst], covers[c - kFirst]);
+        // Neither side above 2048 texels where the set allows it (the
+        // least every OpenGL ES 3 device draws), else 4096.
+        long best = 0;
+        for (int most = 2048; best == 0 && most <= kMaxAtlas; most *= 2)
+            for (int width = 64; width <= most; width *= 2) {
+                Shelf shelf{width};
+                int x = 0, y = 0;
+                bool fits = true;
+                for (const Glyph& g : set) {
+                    if (g.w <= 0 || g.h <= 0) continue;
+                    fits = fits && g.w + 2 <= width;
+                    shelf.place(g.w, g.h, x, y);
+                }
+                const int spare = std::max(shelf.used() / 3, 2 * (s.lineHeight + 1));
+                const int height = std::min(most, (shelf.used() + spare + 3) / 4 * 4);
+                const long texels = static_cast<long>(width) * height;
+                if (fits && shelf.used() <= most && (best == 0 || texels < best)) {
+                    best = texels;
+                    s.atlasWidth = width;
+                    s.atlasHeight = height;
+                }
+            }
+        if (best == 0) s.atlasWidth = s.atlasHeight = kMaxAtlas;
+        // Blank at first; no copy of it is kept here.
+        s.texture = renderer_->alphaTexture(s.atlasWidth, s.atlasHeight);
+        renderer_->updateAlphaTexture(
+            s.texture, s.atlasWidth, s.atlasHeight,
+            std::vector<std::uint8_t>(static_cast<std::size_t>(s.atlasWidth) * static_cast<std::size_t>(s.atlasHeight))
+                .data());
+        for (char32_t c = kFirst; c < kEnd; ++c) {
+            Glyph& g = set[c - kFirst];
+            put(s, g, covers[c - kFirst]);
+            s.glyphs.emplace(c, g);
+        }
     }
     return s;
 }
@@ -109,35 +196,23 @@ const FontAtlas::Glyph& FontAtlas::glyph(Size& s, char32_t c) {
     auto it = s.glyphs.find(c);
     if (it != s.glyphs.end()) return it->second;
     Glyph g;
-    FT_Face face = impl_->face;
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(s.pixels));
-    if (FT_Load_Char(face, c, FT_LOAD_RENDER) == 0) {
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        g.advance = static_cast<float>(face->glyph->advance.x) / 64.0f;
-        g.left = face->glyph->bitmap_left;
-        g.top = face->glyph->bitmap_top;
-        g.w = static_cast<int>(bm.width);
-        g.h = static_cast<int>(bm.rows);
-        if (s.penX + g.w + 1 > s.atlasSize) {
-            s.penX = 1;
-            s.penY += s.rowHeight + 1;
-            s.rowHeight = 0;
-        }
-        if (g.w > 0 && g.h > 0 && s.penY + g.h + 1 <= s.atlasSize && s.texture) {
-            g.x = s.penX;
-            g.y = s.penY;
-            std::vector<std::uint8_t> cover(static_cast<std::size_t>(g.w) * static_cast<std::size_t>(g.h));
-            for (int y = 0; y < g.h; ++y)
-                for (int x = 0; x < g.w; ++x)
-                    cover[static_cast<std::size_t>(y) * static_cast<std::size_t>(g.w) + static_cast<std::size_t>(x)] =
-                        bm.buffer[y * bm.pitch + x];
-            renderer_->updateAlphaRect(s.texture, g.x, g.y, g.w, g.h, cover.data());
-            s.penX += g.w + 1;
-            s.rowHeight = std::max(s.rowHeight, g.h);
-            g.placed = true;
-        }
-    }
+    std::vector<std::uint8_t> cover;
+    render(s, c, g, cover);
+    put(s, g, cover);
     return s.glyphs.emplace(c, g).first->second;
+}
+
+std::size_t FontAtlas::atlasTexels() const {
+    std::size_t n = 0;
+    for (const auto& [px, s] : sizes_) n += static_cast<std::size_t>(s.atlasWidth) * static_cast<std::size_t>(s.atlasHeight);
+    return n;
+}
+
+bool FontAtlas::holds(int pixelSize, char32_t c) const {
+    auto it = sizes_.find(std::clamp(pixelSize, 4, 256));
+    if (it == sizes_.end()) return false;
+    auto g = it->second.glyphs.find(c);
+    return g != it->second.glyphs.end() && g->second.placed;
 }
 
 float FontAtlas::width(std::string_view text, int pixelSize) {
@@ -186,7 +261,7 @@ void FontAtlas::draw(std::string_view text, int pixelSize, const Rect& box, Colo
         for (std::size_t i = 0; i < line.size();) glyph(s, nextCodePoint(line, i));
     if (!s.texture) return;
 
-    const float texel = 1.0f / static_cast<float>(s.atlasSize);
+    const float tu = 1.0f / static_cast<float>(s.atlasWidth), tv = 1.0f / static_cast<float>(s.atlasHeight);
     const float total = static_cast<float>(s.lineHeight) * static_cast<float>(lines.size());
     float baseline = std::round(box.y + (box.h - total) / 2 + static_cast<float>(s.ascender));
     for (const auto& line : lines) {
@@ -200,8 +275,8 @@ void FontAtlas::draw(std::string_view text, int pixelSize, const Rect& box, Colo
                 renderer_->glyphs(s.texture,
                                   Rect{static_cast<float>(x), static_cast<float>(y), static_cast<float>(g.w),
                                        static_cast<float>(g.h)},
-                                  static_cast<float>(g.x) * texel, static_cast<float>(g.y) * texel,
-                                  static_cast<float>(g.x + g.w) * texel, static_cast<float>(g.y + g.h) * texel, color);
+                                  static_cast<float>(g.x) * tu, static_cast<float>(g.y) * tv,
+                                  static_cast<float>(g.x + g.w) * tu, static_cast<float>(g.y + g.h) * tv, color);
             }
             pen += g.advance;
         }

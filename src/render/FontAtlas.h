@@ -34,6 +34,10 @@ public:
     int lineHeight(int pixelSize);
 
     std::size_t atlasCount() const { return sizes_.size(); }
+    // Texels of every size's atlas together (a byte each).
+    std::size_t atlasTexels() const;
+    // Whether `c` has been put in the atlas of `pixelSize` (and so is drawn).
+    bool holds(int pixelSize, char32_t c) const;
 
 private:
     struct Impl;
@@ -44,9 +48,10 @@ private:
         float advance = 0;
         bool placed = false;
     };
+    static constexpr int kMaxAtlas = 4096;
     struct Size {
         int pixels = 0;
-        int atlasSize = 512;
+        int atlasWidth = 0, atlasHeight = 0;
         std::map<char32_t, Glyph> glyphs;
         unsigned texture = 0;  // coverage, one byte a pixel; each glyph put there as it is rendered
         int penX = 1, penY = 1, rowHeight = 0;
@@ -54,6 +59,10 @@ private:
     };
     Size& size(int pixels);
     const Glyph& glyph(Size& size, char32_t c);
+    // FreeType's picture of `c` at the size's pixels, and its metrics.
+    void render(Size& size, char32_t c, Glyph& g, std::vector<std::uint8_t>& cover);
+    // Puts a rendered glyph in the size's atlas where there is room.
+    void put(Size& size, Glyph& g, const std::vector<std::uint8_t>& cover);
     std::vector<std::string> wrap(std::string_view text, int pixelSize, float maxWidth);
 
     std::unique_ptr<Impl> impl_;
