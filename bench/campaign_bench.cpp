@@ -49,6 +49,8 @@ void BM_AutoplayCampaign(benchmark::State& state) {
         double played = 0;
         {
             Engine engine;
+            // Headless, as `vanride --headless` plays it: nothing is drawn.
+            engine.setDrawsNothing(true);
             BulletPhysics physics(engine);
             if (!addContentScenes(content(), classes, engine.scenes()) || !engine.scenes().loadNow(0)) {
                 state.SkipWithError("the content could not be loaded");
