@@ -2,8 +2,10 @@
 
 #include <cstddef>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -13,6 +15,13 @@
 namespace vanride {
 
 class Scene;
+
+// A scene keeps its components together in its own memory: owning one
+// ends its life, and the scene frees the memory when it goes.
+struct EndComponent {
+    void operator()(Component* component) const noexcept { component->~Component(); }
+};
+using ComponentPtr = std::unique_ptr<Component, EndComponent>;
 
 // An object of the loaded scene. The scene owns it at a stable address; the
 // game holds plain pointers that it never frees. A removed object leaves the
@@ -91,16 +100,18 @@ public:
     }
     template <class T, class... Args>
     T& add(Args&&... args) {
-        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
-        T& ref = *owned;
-        attach(std::move(owned));
-        return ref;
+        static_assert(std::is_base_of_v<Component, T>);
+        T* made = ::new (componentMemory(sizeof(T), alignof(T))) T(std::forward<Args>(args)...);
+        attach(ComponentPtr(made));
+        return *made;
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const std::vector<ComponentPtr>& components() const { return components_; }
 
 private:
     friend class Scene;
-    void attach(std::unique_ptr<Component> component);
+    // Room for a component in the scene's memory, beside the ones added before.
+    void* componentMemory(std::size_t size, std::size_t align);
+    void attach(ComponentPtr component);
     void refreshHierarchy(bool parentActive);
     // Puts the object on its scene's list of moved objects (once until the
     // list is taken): see Scene::takeMoved.
@@ -129,7 +140,7 @@ private:
     mutable Quat worldRotation_{};
     SceneObject* parent_ = nullptr;
     std::vector<SceneObject*> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<ComponentPtr> components_;
 };
 
 }  // namespace vanride

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -224,6 +225,73 @@ TEST(UpdatePasses, EachBehaviourHearsItsOwnHooksInOrderAsObjectsComeAndGo) {
     updates.clear();
     w.frame();
     EXPECT_EQ(updates, (std::vector<std::string>{"a update", "c update", "d update", "b late", "c late", "e late"}));
+}
+
+// A behaviour whose update changes others while the pass runs: what it
+// hides, disables or removes later in the pass, and what it adds.
+class Meddler : public UpdateOnly {
+public:
+    std::function<void()> act;
+    void onUpdate() override {
+        UpdateOnly::onUpdate();
+        if (act) std::exchange(act, nullptr)();
+    }
+};
+
+TEST(UpdatePasses, ChangesMadeDuringThePassHoldFromTheNextBehaviourOn) {
+    TestWorld w;
+    auto& first = w.object("first").add<Meddler>();
+    first.label = "first";
+    auto& hidden = w.object("hidden").add<UpdateOnly>();
+    hidden.label = "hidden";
+    auto& disabled = w.object("disabled").add<UpdateOnly>();
+    disabled.label = "disabled";
+    auto& removed = w.object("removed").add<UpdateOnly>();
+    removed.label = "removed";
+    auto& last = w.object("last").add<Meddler>();
+    last.label = "last";
+    w.frame();
+    updates.clear();
+    w.frame();
+    ASSERT_EQ(updates, (std::vector<std::string>{"first update", "hidden update", "disabled update", "removed update",
+                                                 "last update"}));
+
+    // The first one hides, disables and removes those after it: the hidden
+    // and the disabled do not run in the same pass; the removed one goes at
+    // the end of the frame, so it still runs in this one.
+    first.act = [&] {
+        hidden.object().setActive(false);
+        disabled.setEnabled(false);
+        removed.object().remove();
+    };
+    updates.clear();
+    w.frame();
+    EXPECT_EQ(updates, (std::vector<std::string>{"first update", "removed update", "last update"}));
+    EXPECT_TRUE(removed.object().removed());
+
+    // The last one shows and enables them again and adds a new one: shown
+    // and enabled behaviours come back in the next pass in their old places;
+    // the added one starts and runs from the next frame, after the others.
+    UpdateOnly* added = nullptr;
+    last.act = [&] {
+        hidden.object().setActive(true);
+        disabled.setEnabled(true);
+        added = &w.object("added").add<UpdateOnly>();
+        added->label = "added";
+    };
+    updates.clear();
+    w.frame();
+    EXPECT_EQ(updates, (std::vector<std::string>{"first update", "last update"}));
+    ASSERT_NE(added, nullptr);
+    EXPECT_FALSE(added->started());
+    updates.clear();
+    w.frame();
+    EXPECT_EQ(updates, (std::vector<std::string>{"first update", "hidden update", "disabled update", "last update",
+                                                 "added update"}));
+    // An object removed and gone: it never runs again.
+    updates.clear();
+    w.frame();
+    EXPECT_EQ(std::count(updates.begin(), updates.end(), "removed update"), 0);
 }
 
 TEST(SceneTransform, WorldPositionAndRotationComposeWithTheParent) {

@@ -137,15 +137,16 @@ void Scene::awaken() {
     live_ = true;
     // Backends first: the bodies and nodes exist when behaviours wake.
     if (backends_ && !backends_->empty())
-        for (auto& o : objects_) {
+        for (std::size_t k = 0, n = objects_.size(); k < n; ++k) {
+            SceneObject& o = objects_[k];
             if (!o.activeInHierarchy()) continue;
             for (std::size_t i = 0; i < o.components_.size(); ++i) {
                 Component& c = *o.components_[i];
                 if (c.enabled()) tell([&](EngineBackend& e) { e.onComponentActivated(c); });
             }
         }
-    for (auto& o : objects_)
-        if (o.activeInHierarchy()) playOnCreate(o);
+    for (std::size_t k = 0, n = objects_.size(); k < n; ++k)
+        if (objects_[k].activeInHierarchy()) playOnCreate(objects_[k]);
     // onCreate may add behaviours; those are told by attached() themselves.
     std::size_t n = behaviours_.size();
     for (std::size_t i = 0; i < n; ++i) {

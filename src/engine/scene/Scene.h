@@ -11,6 +11,7 @@
 #include "engine/scene/ChildIndex.h"
 #include "engine/scene/CameraChoice.h"
 #include "engine/scene/MoverStep.h"
+#include "engine/scene/SceneMemory.h"
 #include "engine/scene/SequenceScheduler.h"
 #include "engine/scene/TriggerStep.h"
 #include "platform/AudioClip.h"
@@ -119,7 +120,9 @@ private:
     const Backends* backends_;
     bool live_ = false;
     bool unloading_ = false;
-    std::deque<SceneObject> objects_;  // stable addresses
+    // Before the objects: their components live in it, and end with them.
+    BlockMemory componentMemory_;
+    StableList<SceneObject, 128> objects_;  // stable addresses, in the order made
     std::vector<SceneObject*> roots_;
     // Paths resolve in O(depth) through this index, not by scanning siblings.
     ChildIndex named_;

@@ -159,7 +159,11 @@ std::string SceneObject::path() const { return parent_ ? parent_->path() + "/" +
 
 void SceneObject::remove(double delaySeconds) { scene_->scheduleRemoval(*this, delaySeconds); }
 
-void SceneObject::attach(std::unique_ptr<Component> component) {
+void* SceneObject::componentMemory(std::size_t size, std::size_t align) {
+    return scene_->componentMemory_.take(size, align);
+}
+
+void SceneObject::attach(ComponentPtr component) {
     component->object_ = this;
     Component& ref = *component;
     components_.push_back(std::move(component));
