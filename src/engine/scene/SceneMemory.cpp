@@ -12,7 +12,7 @@ constexpr std::size_t kLargestBlock = 256 * 1024;
 }  // namespace
 
 BlockMemory::~BlockMemory() {
-    for (const Block& b : blocks_) ::operator delete(b.data, b.size, std::align_val_t{b.align});
+    for (const Block& b : blocks_) ::operator delete(b.data, std::align_val_t{b.align});
 }
 
 void* BlockMemory::take(std::size_t size, std::size_t align) {
@@ -36,14 +36,14 @@ void* BlockMemory::fresh(std::size_t size, std::size_t align) {
     if (size > kLargestBlock / 4) {
         blocks_.reserve(blocks_.size() + 1);
         auto* data = static_cast<std::byte*>(::operator new(size, std::align_val_t{blockAlign}));
-        blocks_.push_back({data, size, blockAlign});
+        blocks_.push_back({data, blockAlign});
         return data;
     }
     const std::size_t blockSize = std::max(nextSize_, size);
     nextSize_ = std::min(nextSize_ * 2, kLargestBlock);
     blocks_.reserve(blocks_.size() + 1);
     auto* data = static_cast<std::byte*>(::operator new(blockSize, std::align_val_t{blockAlign}));
-    blocks_.push_back({data, blockSize, blockAlign});
+    blocks_.push_back({data, blockAlign});
     at_ = data + size;
     end_ = data + blockSize;
     return data;

@@ -28,7 +28,6 @@ public:
 private:
     struct Block {
         std::byte* data;
-        std::size_t size;
         std::size_t align;
     };
     void* fresh(std::size_t size, std::size_t align);
