@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <random>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "engine/scene/AddressIndex.h"
 #include "engine/scene/Scene.h"
 #include "engine/scene/SceneMemory.h"
 #include "platform/Behaviour.h"
@@ -73,18 +76,57 @@ TEST(BlockMemory, ASceneKeepsItsComponentsTogetherAndEndsEachOnce) {
                 EXPECT_TRUE(aligned(&o.add<Wide>(), 64));
             }
         }
-        // Where no wide one came between, the next sits right after the last.
+        // Where no wide one came between, the next sits right after the
+        // last, but where a new block began (a few times in 300).
         const auto step = static_cast<std::ptrdiff_t>((sizeof(Counted) + alignof(Counted) - 1) / alignof(Counted) *
                                                       alignof(Counted));
-        for (std::size_t i = 1; i < at.size(); ++i)
-            if ((i - 1) % 7 != 0) {
-                EXPECT_EQ(static_cast<const char*>(at[i]) - static_cast<const char*>(at[i - 1]), step) << i;
-            }
+        std::size_t pairs = 0, apart = 0;
+        for (std::size_t i = 1; i < at.size(); ++i) {
+            if ((i - 1) % 7 == 0) continue;
+            ++pairs;
+            if (static_cast<const char*>(at[i]) - static_cast<const char*>(at[i - 1]) != step) ++apart;
+        }
+        EXPECT_GT(pairs, 200u);
+        EXPECT_LE(apart, 8u) << "of " << pairs << " successive components, " << apart << " are not side by side";
         EXPECT_TRUE(ended.empty());
     }
     std::vector<int> order(300);
     for (int i = 0; i < 300; ++i) order[static_cast<std::size_t>(i)] = i;
     EXPECT_EQ(ended, order);
+}
+
+}  // namespace
+}  // namespace vanride
+
+namespace vanride {
+namespace {
+
+// Addresses added in a random mix with repeats (the table grows many
+// times): each keeps the number it was first given, an address never added
+// is not found, and null is never listed.
+TEST(AddressIndex, KeepsTheFirstNumberOfEachAddressAsItGrows) {
+    AddressIndex index;
+    std::map<const void*, std::uint32_t> expected;
+    std::mt19937 random(27);
+    std::vector<int> storage(50000);
+    for (std::uint32_t i = 0; i < 60000; ++i) {
+        const void* key = &storage[random() % storage.size()];
+        index.add(key, i);
+        expected.emplace(key, i);
+        ASSERT_EQ(index.size(), expected.size());
+    }
+    for (const auto& [key, value] : expected) ASSERT_EQ(index.find(key), value);
+    std::size_t absent = 0;
+    for (const int& slot : storage)
+        if (!expected.contains(&slot)) {
+            ++absent;
+            EXPECT_FALSE(index.contains(&slot));
+        }
+    EXPECT_GT(absent, 0u);
+    index.add(nullptr, 5);
+    EXPECT_EQ(index.find(nullptr), AddressIndex::kNone);
+    EXPECT_EQ(index.size(), expected.size());
+    EXPECT_EQ(AddressIndex{}.find(&storage[0]), AddressIndex::kNone);
 }
 
 }  // namespace

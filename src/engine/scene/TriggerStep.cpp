@@ -45,20 +45,20 @@ void hear(SceneObject& self, SceneObject& other, TriggerEvent kind) {
 
 void TriggerStep::componentAdded(Component& component) {
     if (auto* volume = dynamic_cast<TriggerVolume*>(&component)) {
-        volumeIndex_.emplace(volume, static_cast<std::uint32_t>(volumes_.size()));
+        volumeIndex_.add(volume, static_cast<std::uint32_t>(volumes_.size()));
         volumes_.push_back(volume);
     }
     SceneObject* object = &component.object();
     // What a route carries (a car in traffic, solid as it is) goes by the
     // volumes without entering them, whichever of its components came first.
     if (dynamic_cast<RouteMover*>(&component)) {
-        if (auto m = moverIndex_.find(object); m != moverIndex_.end()) onRoute_[m->second] = 1;
+        if (auto m = moverIndex_.find(object); m != AddressIndex::kNone) onRoute_[m] = 1;
         return;
     }
     if (moverIndex_.contains(object)) return;
     for (MoverTest isMover : kMoverKinds) {
         if (!isMover(component)) continue;
-        moverIndex_.emplace(object, static_cast<std::uint32_t>(movers_.size()));
+        moverIndex_.add(object, static_cast<std::uint32_t>(movers_.size()));
         movers_.push_back(object);
         onRoute_.push_back(object->get<RouteMover>() ? 1 : 0);
         return;
@@ -91,13 +91,13 @@ void TriggerStep::beginStep() {
 }
 
 void TriggerStep::claim(const SceneObject& mover) {
-    auto m = moverIndex_.find(&mover);
-    if (m != moverIndex_.end() && m->second < claimedMovers_.size()) claimedMovers_[m->second] = 1;
+    const auto m = moverIndex_.find(&mover);
+    if (m != AddressIndex::kNone && m < claimedMovers_.size()) claimedMovers_[m] = 1;
 }
 
 void TriggerStep::claim(const TriggerVolume& volume) {
-    auto v = volumeIndex_.find(&volume);
-    if (v != volumeIndex_.end() && v->second < claimedVolumes_.size()) claimedVolumes_[v->second] = 1;
+    const auto v = volumeIndex_.find(&volume);
+    if (v != AddressIndex::kNone && v < claimedVolumes_.size()) claimedVolumes_[v] = 1;
 }
 
 void TriggerStep::collectBoxOverlaps() {
@@ -154,11 +154,11 @@ void TriggerStep::deliver() {
     // This step's pairs, whoever reported them, as sorted keys.
     current_.clear();
     for (const TriggerOverlap& o : overlaps_) {
-        auto v = volumeIndex_.find(o.volume);
-        auto m = moverIndex_.find(o.mover);
-        if (v == volumeIndex_.end() || m == moverIndex_.end()) continue;
-        if (!usable(v->second, m->second)) continue;
-        current_.push_back(key(v->second, m->second));
+        const auto v = volumeIndex_.find(o.volume);
+        const auto m = moverIndex_.find(o.mover);
+        if (v == AddressIndex::kNone || m == AddressIndex::kNone) continue;
+        if (!usable(v, m)) continue;
+        current_.push_back(key(v, m));
     }
     std::sort(current_.begin(), current_.end());
     current_.erase(std::unique(current_.begin(), current_.end()), current_.end());
@@ -201,10 +201,10 @@ void TriggerStep::send(const Event& e) {
 }
 
 bool TriggerStep::inside(const TriggerVolume& volume, const SceneObject& mover) const {
-    auto v = volumeIndex_.find(&volume);
-    auto m = moverIndex_.find(&mover);
-    if (v == volumeIndex_.end() || m == moverIndex_.end()) return false;
-    return std::binary_search(previous_.begin(), previous_.end(), key(v->second, m->second));
+    const auto v = volumeIndex_.find(&volume);
+    const auto m = moverIndex_.find(&mover);
+    if (v == AddressIndex::kNone || m == AddressIndex::kNone) return false;
+    return std::binary_search(previous_.begin(), previous_.end(), key(v, m));
 }
 
 }  // namespace vanride

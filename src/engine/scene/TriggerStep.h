@@ -1,9 +1,9 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
+#include "engine/scene/AddressIndex.h"
 #include "platform/Math.h"
 
 namespace vanride {
@@ -97,8 +97,8 @@ private:
     std::vector<TriggerVolume*> volumes_;
     std::vector<SceneObject*> movers_;
     std::vector<char> onRoute_;  // per mover: it also has a RouteMover
-    std::unordered_map<const TriggerVolume*, std::uint32_t> volumeIndex_;
-    std::unordered_map<const SceneObject*, std::uint32_t> moverIndex_;
+    AddressIndex volumeIndex_;  // each volume's place in volumes_
+    AddressIndex moverIndex_;   // each mover's place in movers_
     std::vector<TriggerOverlap> overlaps_;
     // Sorted pair keys of the last finished step and of this one.
     std::vector<std::uint64_t> previous_;
