@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <map>
 #include <random>
 #include <string>
@@ -78,6 +79,45 @@ TEST(ChildIndex, AgreesWithAMapThroughGrowthAndErasure) {
     for (const auto& [k, v] : model) index.erase(k.first, k.second);
     EXPECT_EQ(index.size(), 0u);
     for (const auto& name : names) EXPECT_EQ(index.find(nullptr, name).count, 0u);
+}
+
+// Long runs of adds between reads, as a scene's load makes them (put in the
+// table together and in the order of their slots): the first child of each
+// name is still the first added, counts add up, through tables of every
+// size, and erasing between the runs keeps them right.
+TEST(ChildIndex, RunsOfAddsReadAsTheyWereMade) {
+    ChildIndex index;
+    std::map<std::pair<SceneObject*, std::string>, std::pair<SceneObject*, std::size_t>> model;
+    std::mt19937 random(99);
+    std::deque<std::string> names;  // the index keeps views of them, as of objects' names
+    std::size_t made = 0;
+    for (std::size_t run : {700u, 3000u, 600u, 40000u, 513u, 9000u}) {
+        for (std::size_t i = 0; i < run; ++i) {
+            // A few names many times over, and many names once.
+            SceneObject* parent = random() % 3 == 0 ? nullptr : fake(random() % 5);
+            const std::string& name = names.emplace_back(random() % 4 == 0 ? "Wheel" + std::to_string(random() % 9)
+                                                       : "o" + std::to_string(made) + (made % 2 ? "" : " of a long name"));
+            SceneObject* child = fake(1000 + made++);
+            index.add(parent, name, child);
+            auto& m = model[{parent, name}];
+            if (m.second++ == 0) m.first = child;
+        }
+        ASSERT_EQ(index.size(), model.size()) << "after a run of " << run;
+        for (const auto& [k, v] : model) {
+            const auto found = index.find(k.first, k.second);
+            ASSERT_EQ(found.first, v.first) << k.second;
+            ASSERT_EQ(found.count, v.second) << k.second;
+        }
+        // Some keys go before the next run.
+        for (auto it = model.begin(); it != model.end();)
+            if (random() % 5 == 0) {
+                index.erase(it->first.first, it->first.second);
+                it = model.erase(it);
+            } else {
+                ++it;
+            }
+    }
+    EXPECT_EQ(index.find(fake(9), "Wheel1").count, 0u);
 }
 
 }  // namespace
