@@ -801,11 +801,15 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, int shadowSiz
     g.tex2d = u(g.program2d, "uTex");
     g.depth2d = u(g.program2d, "uDepth");
 
-    // The sun's shadow map: depth compared in the lookup, filtered.
+    // The sun's shadow map: depth compared in the lookup, filtered. Sixteen
+    // bits a texel: its depth spans a few hundred metres (the view's reach
+    // and the casters behind it), so a step is a few millimetres, far finer
+    // than the normal offset against acne; half the memory of 24 bits
+    // (stored as 32), 2 MiB at 1024 texels a side, 8 MiB at 2048.
     glGenTextures(1, &g.shadowTex);
     glBindTexture(GL_TEXTURE_2D, g.shadowTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, g.shadowSize, g.shadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, g.shadowSize, g.shadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

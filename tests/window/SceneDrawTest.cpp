@@ -236,6 +236,45 @@ TEST(SceneDraw, FlatSunlitGroundHasNoStripes) {
 
 // The showroom's floor and backdrop fill the menu cameras' views on screens
 // of every shape: its outer columns show the room, not the sky behind it.
+// The sun's shadow map (16 bits a texel) puts a box's shadow on the ground
+// on the side away from the sun and only there: of four ground points as
+// far from the box each way, the one behind it is dark, the other three
+// sunlit alike.
+TEST(SceneDraw, ABoxCastsItsShadowAwayFromTheSun) {
+    Small s;
+    s.open(96, 96);
+    if (HasFatalFailure()) return;
+    s.eye({0, 12, 0}, 90, 0);  // straight down
+    SceneObject& sun = s.world.object("Sun");
+    sun.setRotation(Quat::euler(60, 0, 0));
+    sun.add<Light>().intensity = 1.5f;
+    const Material& grass = s.material("Test.Grass", {0.35f, 0.6f, 0.25f, 1});
+    auto& g = s.world.object("Ground").add<MeshRenderer>();
+    g.mesh = "plane";
+    g.size = {60, 1, 60};
+    g.castShadows = true;
+    g.materials = {&grass};
+    MeshRenderer& box = s.box("Box", {0, 2, 0}, &grass);
+    box.size = {2, 4, 2};
+    box.castShadows = true;
+    s.frames(2);
+    const Picture p = s.capture("box-shadow");
+    // 2.5 m from the box's middle at 12 m below the eye, a 60 degree view
+    // 96 pixels high: 17 pixels from the picture's middle.
+    std::vector<double> ground;
+    for (auto [dx, dy] : {std::pair{17, 0}, std::pair{-17, 0}, std::pair{0, 17}, std::pair{0, -17}}) {
+        double sum = 0;
+        for (int y = -1; y <= 1; ++y)
+            for (int x = -1; x <= 1; ++x) sum += light(p.at(48 + dx + x, 48 + dy + y));
+        ground.push_back(sum / 9);
+    }
+    std::vector<double> sorted = ground;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_LT(sorted[0], sorted[1] * 0.75) << "one point in the shadow";
+    EXPECT_LT(sorted[3] - sorted[1], 3) << "three sunlit alike";
+    EXPECT_GT(sorted[1], 40) << "sunlit";
+}
+
 TEST(SceneDraw, TheShowroomShowsNoEdgeOnAnyShapeOfScreen) {
     struct Shape {
         const char* name;
