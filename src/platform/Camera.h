@@ -15,10 +15,13 @@ public:
     // The view on a portrait screen (taller than wide), where the same
     // field of view would crop the sides away: the field of view there (0
     // keeps fieldOfView), a step of the eye in the camera's own axes (x
-    // right, y up, z ahead) and a tilt down in degrees, so that what the
-    // camera shows stays on screen and clear of the widgets below it.
+    // right, y up, z ahead), a turn to the right about its own up and then
+    // a tilt down, in degrees, so that what the camera shows stays on screen
+    // and clear of the widgets below it. A turn lets two things that stand
+    // side by side in landscape stand one behind the other on a tall screen.
     float portraitFieldOfView = 0;
     Vec3 portraitOffset{};
+    float portraitYaw = 0;
     float portraitPitch = 0;
 
     // The camera the loaded scene is seen through (the window draws it, the

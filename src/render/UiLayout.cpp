@@ -153,8 +153,9 @@ CameraView cameraView(const Camera& camera, const Canvas& canvas) {
     if (canvas.portrait()) {
         if (camera.portraitFieldOfView > 0) v.fieldOfView = camera.portraitFieldOfView;
         v.eye = v.eye + turn.rotate(camera.portraitOffset);
-        // A turn about the camera's own x axis: positive tips the view down.
-        turn = turn * Quat::axisAngle({1, 0, 0}, camera.portraitPitch);
+        // A turn about the camera's own up (positive turns it right), then
+        // about its own x axis (positive tips the view down).
+        turn = turn * Quat::axisAngle({0, 1, 0}, camera.portraitYaw) * Quat::axisAngle({1, 0, 0}, camera.portraitPitch);
     }
     v.ahead = turn.rotate({0, 0, 1});
     v.up = turn.rotate({0, 1, 0});

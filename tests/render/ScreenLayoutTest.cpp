@@ -240,7 +240,7 @@ void corners(const SceneObject& o, std::vector<Vec3>& out) {
 }
 
 const std::vector<Canvas>& everyShape() {
-    static const std::vector<Canvas> shapes{{1024, 768}, {1280, 720}, {2400, 1080}, {1080, 2400}};
+    static const std::vector<Canvas> shapes{{1024, 768}, {1280, 720}, {2400, 1080}, {1080, 2400}, {1080, 1920}};
     return shapes;
 }
 
@@ -313,22 +313,52 @@ Rect shownBox(Showroom& s, const Camera& camera, const Canvas& c, const std::vec
     return {left, top, right - left, bottom - top};
 }
 
-// On a tall phone the main menu shows its driver and van as large as the
-// width allows and as high on the screen as in landscape, not small and low.
-TEST(ShowroomTest, InPortraitTheMainMenuFramesTheDriverAndTheVanAsInLandscape) {
-    const std::vector<const char*> shown{"Showroom/Drivers/Driver0", "Showroom/Vans/Van0"};
-    Showroom s;
-    const Camera& cam = s.camera("Main_Cam");
-    const Canvas wide{1280, 720}, tall{1080, 2400};
-    const Rect l = shownBox(s, cam, wide, shown), p = shownBox(s, cam, tall, shown);
-    // The width a portrait screen has is what limits them: they fill most of it.
-    EXPECT_GT(p.w / tall.windowWidth, 0.85f) << "the driver and van are small on a tall screen: " << p.w << " of "
-                                               << tall.windowWidth;
-    EXPECT_GT(p.h / tall.windowHeight, 0.075f) << "the driver and van are small on a tall screen: " << p.h << " of "
-                                                << tall.windowHeight;
-    // Their middle stands where it stands in landscape, as a share of the height.
-    const float middleWide = (l.y + l.h / 2) / wide.windowHeight, middleTall = (p.y + p.h / 2) / tall.windowHeight;
-    EXPECT_NEAR(middleTall, middleWide, 0.03f) << "the driver and van stand low on a tall screen";
+// On a tall phone the main menu shows its driver and its van one behind the
+// other, each a fair share of the screen's height, whole and clear of one
+// another, of the driver's turntable and of the widgets: between the title
+// and the buttons, as high on the screen as in landscape.
+TEST(ShowroomTest, InPortraitTheMainMenuShowsTheDriverAndTheVanLargeAndWhole) {
+    const char* driver = "Showroom/Drivers/Driver0";
+    const char* van = "Showroom/Vans/Van0";
+    for (const Canvas& tall : {Canvas{1080, 2400}, Canvas{1080, 1920}}) {
+        Showroom s;
+        for (std::size_t i = 0; i < s.ui->childCount(); ++i) s.ui->child(i)->setActive(false);
+        SceneObject* panel = s.world.scene().find("UI/MainMenuPanel");
+        ASSERT_NE(panel, nullptr);
+        panel->setActive(true);
+        const Camera& cam = s.camera("Main_Cam");
+        const std::string where =
+            std::to_string(static_cast<int>(tall.windowWidth)) + "x" + std::to_string(static_cast<int>(tall.windowHeight));
+        const float W = tall.windowWidth, H = tall.windowHeight;
+        const Rect d = shownBox(s, cam, tall, {driver}), v = shownBox(s, cam, tall, {van});
+        const Rect turntable = shownBox(s, cam, tall, {"Showroom/DriverTurntable"});
+        for (const auto& [name, r] : {std::pair{driver, d}, std::pair{van, v}}) {
+            EXPECT_GT(r.h / H, 0.1f) << name << " is small on " << where << ": " << r.h << " of " << H;
+            EXPECT_TRUE(r.x >= W * 0.03f && r.y >= 0 && r.x + r.w <= W * 0.97f && r.y + r.h <= H)
+                << name << " is cut by the edge of " << where << ": " << r.x << "," << r.y << " to " << r.x + r.w
+                << "," << r.y + r.h;
+            // Clear of every label and button of the screen: the title and
+            // tagline above, the buttons below.
+            for (const WidgetBox& w : layoutWidgets({s.ui}, tall)) {
+                if (w.label || takesPresses(w)) {
+                    EXPECT_FALSE(overlap(w.rect, r)) << w.object->path() << " covers " << name << " on " << where;
+                }
+            }
+        }
+        EXPECT_TRUE(turntable.x >= 0 && turntable.x + turntable.w <= W)
+            << "the driver's turntable is cut by the edge of " << where << ": " << turntable.x << " to "
+            << turntable.x + turntable.w;
+        // One does not hide the other: they share little of their boxes.
+        const float sharedW = std::min(d.x + d.w, v.x + v.w) - std::max(d.x, v.x);
+        const float sharedH = std::min(d.y + d.h, v.y + v.h) - std::max(d.y, v.y);
+        EXPECT_LT(std::max(0.0f, sharedW) * std::max(0.0f, sharedH), 0.2f * d.w * d.h)
+            << "the driver and the van cover each other on " << where;
+        // Together they stand where they stand in landscape, as a share of the height.
+        const Canvas wide{1280, 720};
+        const Rect both = shownBox(s, cam, wide, {driver, van}), tallBoth = shownBox(s, cam, tall, {driver, van});
+        EXPECT_NEAR((tallBoth.y + tallBoth.h / 2) / H, (both.y + both.h / 2) / wide.windowHeight, 0.03f)
+            << "the driver and van stand low or high on " << where;
+    }
 }
 
 // What a screen's camera shows (the driver and the van of the main menu,
@@ -342,6 +372,7 @@ TEST(ShowroomTest, TheDriverAndTheVanStandOnScreenClearOfTheWidgets) {
     };
     const std::vector<Case> cases{
         {"Main_Cam", "UI/MainMenuPanel", {"Showroom/Drivers/Driver0", "Showroom/Vans/Van0"}},
+        {"Main_Cam", "UI/ModePanel", {"Showroom/Drivers/Driver0", "Showroom/Vans/Van0"}},
         {"Charac_Cam", "UI/Character_Selection", {"Showroom/Vans/Van0"}},
         {"Driver_Cam", "UI/Driver_Selection", {"Showroom/Drivers/Driver0"}},
     };
@@ -441,3 +472,4 @@ TEST(DrivingPadsTest, EveryPadIsOnScreenBigAndClearOfTheOthersOnEveryShape) {
 
 }  // namespace
 }  // namespace vanride
+

@@ -113,6 +113,20 @@ TEST(CameraViewTest, APortraitScreenTakesTheCamerasPortraitView) {
     EXPECT_NEAR(dot(tall.ahead, tall.up), 0, 1e-4);
     EXPECT_GT(tall.up.y, 0.8f);
 
+    // A turn to the right about its own up comes before the tilt: facing +x,
+    // a quarter turn right faces -z, then tipped down.
+    cam.portraitYaw = 90;
+    const CameraView turned = cameraView(cam, Canvas{1080, 2400});
+    EXPECT_NEAR(turned.ahead.x, 0, 1e-4);
+    EXPECT_NEAR(turned.ahead.y, -0.5f, 1e-4);
+    EXPECT_NEAR(turned.ahead.z, -std::sqrt(3.0f) / 2, 1e-4);
+    EXPECT_NEAR(dot(turned.ahead, turned.up), 0, 1e-4);
+    EXPECT_GT(turned.up.y, 0.8f);
+    // The step of the eye stays in the camera's own axes, before the turn.
+    EXPECT_NEAR((turned.eye - Vec3{1, 3, -7}).length(), 0, 1e-4);
+    // Landscape takes none of it.
+    EXPECT_NEAR(cameraView(cam, Canvas{1280, 720}).ahead.x, 1, 1e-5);
+
     cam.portraitFieldOfView = 0;  // keeps the landscape field of view
     EXPECT_FLOAT_EQ(cameraView(cam, Canvas{1080, 2400}).fieldOfView, 60);
 }

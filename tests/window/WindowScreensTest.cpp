@@ -332,6 +332,65 @@ struct InWindow : test::GameWindow {
     }
 };
 
+// On a tall phone the menu's camera looks through its portrait view: the
+// van is drawn where that view puts it, between the title and the buttons.
+TEST(WindowScreens, OnATallScreenTheMenuDrawsTheVanWhereThePortraitViewPutsIt) {
+    InWindow w;
+    w.open("MainMenu", 0, 270, 600);
+    w.run(0.2);
+    // The main panel alone (a fresh start opens the profile over it).
+    SceneObject* ui = w.world.scene().find("UI");
+    ASSERT_NE(ui, nullptr);
+    for (std::size_t i = 0; i < ui->childCount(); ++i) ui->child(i)->setActive(false);
+    w.world.scene().find("UI/MainMenuPanel")->setActive(true);
+    w.run(0.05);
+    const Picture p = w.capture("menu-portrait");
+    ASSERT_EQ(p.width, 270);
+    ASSERT_EQ(p.height, 600);
+    const Canvas c{270, 600};
+    const CameraView view = cameraView(*w.world.scene().find("Cameras/Main_Cam")->get<Camera>(), c);
+    // Where the van's body falls through that view.
+    SceneObject* body = w.world.scene().find("Showroom/Vans/Van0/Body");
+    ASSERT_NE(body, nullptr);
+    const Vec3 half = body->get<MeshRenderer>()->size * 0.5f;
+    const Vec3 right = cross(view.up, view.ahead);
+    const float t = std::tan(view.fieldOfView * 0.5f * 3.14159265f / 180);
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (int i = 0; i < 8; ++i) {
+        const Vec3 corner{i & 1 ? half.x : -half.x, i & 2 ? half.y : -half.y, i & 4 ? half.z : -half.z};
+        const Vec3 d = body->position() + body->rotation().rotate(corner) - view.eye;
+        const float z = dot(d, view.ahead);
+        ASSERT_GT(z, 0);
+        const float px = (dot(d, right) / (z * t * c.windowWidth / c.windowHeight) + 1) / 2 * c.windowWidth;
+        const float py = (1 - dot(d, view.up) / (z * t)) / 2 * c.windowHeight;
+        x0 = std::min(x0, px), x1 = std::max(x1, px), y0 = std::min(y0, py), y1 = std::max(y1, py);
+    }
+    // The yellow paint's pixels between the tagline and the Play button
+    // (the title and the coin are yellow too), and where they lie.
+    const WidgetBox* tagline = w.box("UI/MainMenuPanel/Tagline");
+    const WidgetBox* play = w.box("UI/MainMenuPanel/PlayBtn");
+    ASSERT_TRUE(tagline && play);
+    int n = 0;
+    float px0 = 1e9f, py0 = 1e9f, px1 = -1e9f, py1 = -1e9f;
+    for (int y = static_cast<int>(tagline->rect.y + tagline->rect.h); y < static_cast<int>(play->rect.y); ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const std::uint32_t v = p.at(x, y);
+            if (!(red(v) > 50 && red(v) >= green(v) && red(v) > 2.5 * blue(v) && green(v) > 1.8 * blue(v))) continue;
+            ++n;
+            px0 = std::min(px0, float(x)), px1 = std::max(px1, float(x));
+            py0 = std::min(py0, float(y)), py1 = std::max(py1, float(y));
+        }
+    ASSERT_GT(n, 200) << "no van drawn between the title and the buttons";
+    // The drawn van lies inside its projected box (its mirrors stand out a
+    // little) and fills most of it.
+    const float slackX = (x1 - x0) * 0.1f, slackY = (y1 - y0) * 0.1f;
+    EXPECT_TRUE(px0 >= x0 - slackX && px1 <= x1 + slackX && py0 >= y0 - slackY && py1 <= y1 + slackY)
+        << "paint drawn at " << px0 << "," << py0 << " to " << px1 << "," << py1 << ", the view puts the van at " << x0
+        << "," << y0 << " to " << x1 << "," << y1;
+    EXPECT_GT(px1 - px0, (x1 - x0) * 0.7f) << "the van is drawn narrower than the view puts it";
+    EXPECT_GT(py1 - py0, (y1 - y0) * 0.5f) << "the van is drawn lower than the view puts it";
+}
+
 TEST(WindowScreens, TheCompletionPanelShowsItsScoreAndButtons) {
     InWindow w;
     w.open("GamePlay", 0);

@@ -108,6 +108,7 @@ void addBuiltinComponents(Catalog& catalog) {
         VANRIDE_FIELD(d, main);
         VANRIDE_FIELD(d, portraitFieldOfView);
         VANRIDE_FIELD(d, portraitOffset);
+        VANRIDE_FIELD(d, portraitYaw);
         VANRIDE_FIELD(d, portraitPitch);
     });
     addBuiltin<Light>(catalog, "Light", [](Describe<Light>& d) {
