@@ -8,6 +8,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "engine/content/SceneLoader.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/SimulatedAdService.h"
 #include "platform/Button.h"
@@ -199,32 +200,48 @@ struct Window::Impl {
         display.reset();
     }
 
-    // A content file, refused when it would leave the content folder.
-    std::optional<std::filesystem::path> contentFile(const std::string& file) {
-        const std::filesystem::path rel(file);
-        if (file.empty() || rel.is_absolute()) return std::nullopt;
-        for (const auto& part : rel)
-            if (part == "..") return std::nullopt;
-        const auto path = options.contentDir / rel;
+    // A content file, refused by the scene loader's own rules when it would
+    // leave the content folder: an absolute path, "..", or a link (of the
+    // file or of a folder on its way) that leads out. `why` says why there
+    // is none; `refused` is set when it is there but may not be read.
+    std::optional<std::filesystem::path> contentFile(const std::string& file, std::string& why, bool& refused) {
+        refused = false;
+        if (!SceneLoader::isContentPath(file) || !SceneLoader::staysInside(options.contentDir, file)) {
+            why = "leads outside the content folder";
+            refused = true;
+            return std::nullopt;
+        }
+        const auto path = options.contentDir / file;
         std::error_code ec;
-        if (!std::filesystem::exists(path, ec)) return std::nullopt;
+        if (file.empty() || !std::filesystem::exists(path, ec)) {
+            why = "no such file";
+            return std::nullopt;
+        }
         return path;
+    }
+    // Says once that a mesh or picture is not drawn: an error when content
+    // names a file outside its folder, a warning when the file is missing.
+    void reportMissing(const std::string& key, const std::string& what, bool refused) {
+        if (!missing.insert(key).second) return;
+        if (refused)
+            Log::error("Window: " + what);
+        else
+            Log::warning("Window: " + what);
     }
 
     const GlRenderer::Mesh* meshFor(const std::string& name) {
         if (auto it = meshCache.find(name); it != meshCache.end()) return it->second;
         std::optional<MeshData> data;
         std::string why;
+        bool refused = false;
         if (name.ends_with(".obj")) {
-            if (auto path = contentFile(name)) data = MeshData::loadObj(*path, why);
-            else why = "no such file";
+            if (auto path = contentFile(name, why, refused)) data = MeshData::loadObj(*path, why);
         } else {
             data = MeshData::primitive(name);
             if (!data) why = "no such primitive";
         }
         const GlRenderer::Mesh* m = data ? gl->upload(*data) : nullptr;
-        if (!m && missing.insert("mesh:" + name).second)
-            Log::warning("Window: no mesh \"" + name + "\" (" + why + "), not drawn");
+        if (!m) reportMissing("mesh:" + name, "no mesh \"" + name + "\" (" + why + "), not drawn", refused);
         meshCache.emplace(name, m);
         return m;
     }
@@ -239,13 +256,14 @@ struct Window::Impl {
         if (auto it = set.find(file); it != set.end()) return it->second;
         Texture t;
         RgbaImage image;
-        std::string why = "no such file";
-        if (auto path = contentFile(file); path && readPng(*path, image, why)) {
+        std::string why;
+        bool refused = false;
+        if (auto path = contentFile(file, why, refused); path && readPng(*path, image, why)) {
             t.id = gl->texture(image, mipmaps);
             t.width = image.width;
             t.height = image.height;
-        } else if (missing.insert("tex:" + file).second) {
-            Log::warning("Window: no image \"" + file + "\" (" + why + "), drawn as its colour");
+        } else {
+            reportMissing("tex:" + file, "no image \"" + file + "\" (" + why + "), drawn as its colour", refused);
         }
         return set.emplace(file, t).first->second;
     }
@@ -487,7 +505,9 @@ struct Window::Impl {
         Color mean{0.7f, 0.75f, 0.8f, 1};
         RgbaImage image;
         std::string why;
-        if (auto path = contentFile(file); path && readPng(*path, image, why) && image.width > 0 && image.height > 4) {
+        bool refused = false;
+        if (auto path = contentFile(file, why, refused);
+            path && readPng(*path, image, why) && image.width > 0 && image.height > 4) {
             double r = 0, g = 0, b = 0;
             std::size_t n = 0;
             for (int y = image.height - 4; y < image.height; ++y)

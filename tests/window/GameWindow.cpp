@@ -62,7 +62,7 @@ void GameWindow::open(int width, int height, bool withAds, WindowOptions::Smooth
     options.vsync = false;
     options.width = width;
     options.height = height;
-    options.contentDir = VANRIDE_CONTENT_DIR;
+    options.contentDir = contentDir;
     std::string error;
     window = Window::open(options, error);
     ASSERT_NE(window, nullptr) << error;

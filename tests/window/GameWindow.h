@@ -55,6 +55,8 @@ public:
     // it is set, else nowhere.
     std::optional<std::filesystem::path> shots;
     float sceneScale = 0;  // WindowOptions::sceneScale of the window opened
+    // The content folder the window reads meshes and pictures from.
+    std::filesystem::path contentDir = VANRIDE_CONTENT_DIR;
 
     GameWindow();
     ~GameWindow();

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "GameWindow.h"
+#include "support/ContentDir.h"
 #include "platform/Camera.h"
 #include "platform/Light.h"
 #include "platform/MeshRenderer.h"
@@ -23,6 +24,7 @@
 #include "render/Gl.h"
 #include "render/GlRenderer.h"
 #include "render/MeshData.h"
+#include "render/PngFile.h"
 #include "render/SdlDisplay.h"
 
 namespace vanride {
@@ -111,6 +113,97 @@ struct Field : Small {
         return {left, right};
     }
 };
+
+// The window reads meshes and pictures only from inside its content folder:
+// a link that leads out (of the file, or of a folder on its way) and a path
+// through ".." are refused with one error line each, and the object is drawn
+// without that file; the folder's own files are drawn.
+TEST(SceneDraw, MeshesAndPicturesOutsideTheContentFolderAreRefusedAndTheRestIsDrawn) {
+    namespace fs = std::filesystem;
+    ContentDir content;
+    const fs::path outside = content.path().string() + "-outside";
+    fs::remove_all(outside);
+    fs::create_directories(outside);
+    struct Cleanup {
+        fs::path dir;
+        ~Cleanup() {
+            std::error_code ec;
+            fs::remove_all(dir, ec);
+        }
+    } cleanup{outside};
+    // A square facing either way, and a green picture.
+    const std::string quad = "v -0.6 -0.6 0\nv 0.6 -0.6 0\nv 0.6 0.6 0\nv -0.6 0.6 0\nf 1 2 3\nf 1 3 4\nf 1 3 2\nf 1 4 3\n";
+    RgbaImage picture{4, 4, std::vector<std::uint8_t>(64, 255)};
+    for (std::size_t i = 0; i < 64; i += 4) picture.pixels[i] = picture.pixels[i + 2] = 0;
+    std::string error;
+    for (const fs::path& dir : {content.path(), outside}) {
+        fs::create_directories(dir / "meshes");
+        fs::create_directories(dir / "textures");
+        std::ofstream(dir / "meshes/quad.obj") << quad;
+        ASSERT_TRUE(writePng(dir / "textures/green.png", picture, error)) << error;
+    }
+    fs::create_symlink(outside / "meshes/quad.obj", content.path() / "meshes/link.obj");
+    fs::create_symlink(outside / "textures/green.png", content.path() / "textures/link.png");
+    fs::create_directory_symlink(outside, content.path() / "linked");
+    const std::string up = "../" + outside.filename().string();
+
+    Small s;
+    s.contentDir = content.path();
+    s.open(160, 80);
+    if (HasFatalFailure()) return;
+    s.eye({0, 0, -6}, 0, 0);
+    auto textured = [&](const std::string& name, const std::string& texture) -> const Material& {
+        Material m;
+        m.name = name;
+        m.color = {1, 1, 1, 1};
+        m.texture = texture;
+        m.floats["emission"] = 1;  // its own colour, whatever the light
+        return s.world.scene().addMaterial(m);
+    };
+    const Material& own = textured("Test.Own", "textures/green.png");
+    const Material& linkedPicture = textured("Test.LinkedPicture", "textures/link.png");
+    const Material& upPicture = textured("Test.UpPicture", up + "/textures/green.png");
+    struct Case {
+        const char* name;
+        std::string mesh;
+        const Material* material;
+        float x, y;
+        bool drawn, green;
+    };
+    const std::vector<Case> cases{
+        {"Own", "meshes/quad.obj", &own, -3, 1.2f, true, true},
+        {"LinkedMesh", "meshes/link.obj", &own, -1, 1.2f, false, false},
+        {"UpMesh", up + "/meshes/quad.obj", &own, 1, 1.2f, false, false},
+        {"LinkedFolderMesh", "linked/meshes/quad.obj", &own, 3, 1.2f, false, false},
+        {"LinkedPicture", "meshes/quad.obj", &linkedPicture, -3, -1.2f, true, false},
+        {"UpPicture", "meshes/quad.obj", &upPicture, -1, -1.2f, true, false},
+    };
+    for (const Case& c : cases) s.box(c.name, {c.x, c.y, 0}, c.material).mesh = c.mesh;
+    s.frames(2);
+    const Picture p = s.capture("outside-content");
+    // Where each square's middle falls: 6 m off, 60 degrees high, 2:1.
+    const float halfH = 6 * std::tan(30 * 3.14159265f / 180), halfW = halfH * 2;
+    for (const Case& c : cases) {
+        const int x = static_cast<int>(80 + c.x / halfW * 80), y = static_cast<int>(40 - c.y / halfH * 40);
+        const std::uint32_t v = p.at(x, y);
+        const bool isGreen = green(v) > 200 && red(v) < 60 && blue(v) < 60;
+        const bool isWhite = red(v) > 200 && green(v) > 200 && blue(v) > 200;
+        EXPECT_EQ(isGreen || isWhite, c.drawn) << c.name << " at " << x << "," << y << ": " << std::hex << v;
+        EXPECT_EQ(isGreen, c.green) << c.name << " at " << x << "," << y << ": " << std::hex << v;
+    }
+    // One error line for each file refused, none for the folder's own.
+    for (const std::string& file : {std::string("meshes/link.obj"), up + "/meshes/quad.obj",
+                                    std::string("linked/meshes/quad.obj"), std::string("textures/link.png"),
+                                    up + "/textures/green.png"}) {
+        const auto lines = s.world.log().containing("\"" + file + "\"");
+        ASSERT_EQ(lines.size(), 1u) << file;
+        EXPECT_EQ(lines[0].level, LogLevel::Error) << lines[0].message;
+        EXPECT_NE(lines[0].message.find("leads outside the content folder"), std::string::npos) << lines[0].message;
+    }
+    EXPECT_TRUE(s.world.log().containing("\"meshes/quad.obj\"").empty());
+    EXPECT_TRUE(s.world.log().containing("\"textures/green.png\"").empty());
+    EXPECT_EQ(s.window->glErrorsSeen(), 0u);
+}
 
 TEST(SceneDraw, AFrameOnlyPlacesTheNodesOfObjectsThatMoved) {
     Field f;
