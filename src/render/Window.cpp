@@ -448,9 +448,11 @@ struct Window::Impl {
     // The sky behind the world: the sky material's picture (a band from
     // the zenith, v 0, down to the horizon, v 1, four times round the
     // compass) as the camera sees it, else a gradient of its colour; then
-    // the fog over it as over something far off. Returns the colour seen
-    // at the horizon, which wet ground mirrors.
-    Color drawSky(const RenderSettings& rs, const GlRenderer::Camera& cam, const Canvas& c) {
+    // the fog over it as over something far off. A sky whose float `drift`
+    // is set moves its picture round the compass by that many picture widths
+    // a second of game time (a storm's haze). Returns the colour seen at the
+    // horizon, which wet ground mirrors.
+    Color drawSky(const RenderSettings& rs, const GlRenderer::Camera& cam, const Canvas& c, double now) {
         const Rect screen{0, 0, c.windowWidth, c.windowHeight};
         const float fovY = std::clamp(cam.fovRadians, 0.05f, 3.0f);
         const float aspect = c.windowHeight > 0 ? c.windowWidth / c.windowHeight : 1;
@@ -474,7 +476,10 @@ struct Window::Impl {
         const float skyH = screen.h * horizonRow;
         if (tex) {
             const float vTop = std::clamp(1 - elevation(0) / kHalfPi, 0.0f, 1.0f);
-            const float u0 = yaw / kTwoPi * 4, du = 2 * std::atan(halfX) / kTwoPi * 4;
+            float u0 = yaw / kTwoPi * 4;
+            const float du = 2 * std::atan(halfX) / kTwoPi * 4;
+            if (auto d = rs.skybox->floats.find("drift"); d != rs.skybox->floats.end() && std::isfinite(d->second))
+                u0 -= static_cast<float>(std::fmod(static_cast<double>(d->second) * now, 1.0));  // the picture repeats
             if (skyH > 0) gl->image(tex->id, {0, 0, screen.w, skyH}, u0 - du / 2, vTop, u0 + du / 2, 0.995f, Color{1, 1, 1, 1});
             horizon = textureHorizon(rs.skybox->texture);
         } else if (skyH > 0) {
@@ -576,7 +581,7 @@ struct Window::Impl {
             cam.eye = {0, 5, -12};
             cam.forward = Vec3{0, -5, 12} * (1 / 13.0f);
         }
-        const Color seen = drawSky(rs, cam, c);
+        const Color seen = drawSky(rs, cam, c, now);
         env.sky = seen;
         gl->setEnvironment(env);
         gl->setCamera(cam);

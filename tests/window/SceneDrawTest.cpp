@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "GameWindow.h"
+#include "engine/content/ClassRegistry.h"
 #include "support/ContentDir.h"
 #include "platform/Camera.h"
 #include "platform/Light.h"
@@ -26,6 +28,8 @@
 #include "render/MeshData.h"
 #include "render/PngFile.h"
 #include "render/SdlDisplay.h"
+#include "support/ShippedContent.h"
+#include "weather/WeatherController.h"
 
 namespace vanride {
 namespace {
@@ -203,6 +207,64 @@ TEST(SceneDraw, MeshesAndPicturesOutsideTheContentFolderAreRefusedAndTheRestIsDr
     EXPECT_TRUE(s.world.log().containing("\"meshes/quad.obj\"").empty());
     EXPECT_TRUE(s.world.log().containing("\"textures/green.png\"").empty());
     EXPECT_EQ(s.window->glErrorsSeen(), 0u);
+}
+
+// Under Thunder the sky's haze drifts round the compass on the game clock:
+// two frames of the same view a few seconds apart differ in the sky; under
+// Sunny they are the same. The skies and their fog are the shipped level's,
+// as its weather sets them.
+TEST(SceneDraw, TheThunderSkysHazeDriftsAndTheSunnySkyStandsStill) {
+    struct Sky {
+        Material material;
+        bool fog = false;
+        Color fogColor;
+        float fogDensity = 0;
+    };
+    Sky skies[2];
+    {
+        ClassRegistry classes;
+        test::TestWorld shipped;
+        ASSERT_TRUE(test::addShippedContent(classes, shipped));
+        auto index = shipped.engine().scenes().indexOf("GamePlay");
+        ASSERT_TRUE(index && shipped.engine().scenes().loadNow(*index));
+        shipped.frame();
+        ASSERT_NE(WeatherController::instance, nullptr);
+        for (int i = 0; i < 2; ++i) {
+            WeatherController::instance->SetWeather(i == 0 ? WeatherType::Sunny : WeatherType::Thunder);
+            const RenderSettings& rs = RenderSettings::active();
+            ASSERT_NE(rs.skybox, nullptr);
+            skies[i] = {*rs.skybox, rs.fog, rs.fogColor, rs.fogDensity};
+        }
+    }
+    EXPECT_GT(skies[1].material.floats["drift"], 0) << "the Thunder sky does not drift";
+    EXPECT_EQ(skies[0].material.floats.count("drift"), 0u) << "the sunny sky drifts";
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(skies[i].material.name);
+        Small s;
+        s.open(96, 64);
+        if (HasFatalFailure()) return;
+        s.eye({0, 2, 0}, -35, 0);  // up at the sky, the horizon below the frame
+        RenderSettings& rs = RenderSettings::active();
+        rs.skybox = &s.world.scene().addMaterial(skies[i].material);
+        rs.fog = skies[i].fog;
+        rs.fogColor = skies[i].fogColor;
+        rs.fogDensity = skies[i].fogDensity;
+        s.frames(2);
+        const Picture before = s.capture(std::string("sky-") + skies[i].material.name + "-0");
+        s.run(4, 0.5);
+        const Picture after = s.capture(std::string("sky-") + skies[i].material.name + "-4");
+        std::size_t moved = 0;
+        for (std::size_t k = 0; k < before.pixels.size(); ++k) {
+            const auto a = before.pixels[k], b = after.pixels[k];
+            if (std::abs(red(a) - red(b)) + std::abs(green(a) - green(b)) + std::abs(blue(a) - blue(b)) > 6) ++moved;
+        }
+        const double share = static_cast<double>(moved) / static_cast<double>(before.pixels.size());
+        if (i == 0)
+            EXPECT_EQ(moved, 0u) << "the sunny sky changed in 4 s";
+        else
+            EXPECT_GT(share, 0.2) << "the Thunder sky's haze did not move in 4 s";
+        std::printf("%s: %.2f of the sky changed in 4 s\n", skies[i].material.name.c_str(), share);
+    }
 }
 
 TEST(SceneDraw, AFrameOnlyPlacesTheNodesOfObjectsThatMoved) {
