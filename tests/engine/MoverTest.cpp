@@ -52,6 +52,31 @@ double timeWhen(TestWorld& w, const std::function<bool()>& done, double limit) {
     return done() ? w.time() : -1;
 }
 
+// The movers' lists take each component by its kind, a kind's own kinds
+// too, in the order added, however many of one type come and whatever
+// else comes between.
+struct Guide : PathFollower {};
+struct Onlooker : Behaviour {};
+
+TEST(MoverLists, EachComponentJoinsTheListOfItsKindInTheOrderAdded) {
+    TestWorld w;
+    std::vector<PathFollower*> followers;
+    std::vector<RouteMover*> routes;
+    std::vector<TrafficLight*> lights;
+    for (int i = 0; i < 3; ++i) {
+        SceneObject& o = w.object("O" + std::to_string(i));
+        o.add<Onlooker>();
+        followers.push_back(&o.add<PathFollower>());
+        o.add<MeshRenderer>();
+        followers.push_back(&o.add<Guide>());
+        routes.push_back(&o.add<RouteMover>());
+        lights.push_back(&o.add<TrafficLight>());
+    }
+    EXPECT_EQ(w.scene().movers().followers(), followers);
+    EXPECT_EQ(w.scene().movers().routes(), routes);
+    EXPECT_EQ(w.scene().movers().lights(), lights);
+}
+
 class Walkers : public ::testing::Test {
 protected:
     // A figure standing at `at` with a path; not started.

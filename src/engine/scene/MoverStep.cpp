@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <typeinfo>
 
 #include "platform/Animator.h"
 #include "platform/Cutscene.h"
@@ -82,25 +83,35 @@ bool advance(SceneObject& o, const std::vector<Vec3>& points, std::size_t& next,
 
 }  // namespace
 
+MoverStep::Kind MoverStep::kindOf(Component& component) {
+    if (dynamic_cast<PathFollower*>(&component)) return Kind::follower;
+    if (dynamic_cast<RouteMover*>(&component)) return Kind::route;
+    if (dynamic_cast<VehicleCamera*>(&component)) return Kind::camera;
+    if (dynamic_cast<Cutscene*>(&component)) return Kind::cutscene;
+    if (dynamic_cast<Animator*>(&component)) return Kind::animator;
+    if (dynamic_cast<LimbSwing*>(&component)) return Kind::limb;
+    if (dynamic_cast<VehicleWheel*>(&component)) return Kind::wheel;
+    if (dynamic_cast<TrafficLight*>(&component)) return Kind::light;
+    if (dynamic_cast<VehicleController*>(&component)) return Kind::van;
+    return Kind::none;
+}
+
 void MoverStep::componentAdded(Component& component) {
-    if (auto* f = dynamic_cast<PathFollower*>(&component))
-        followers_.push_back(f);
-    else if (auto* r = dynamic_cast<RouteMover*>(&component))
-        routes_.push_back(r);
-    else if (auto* c = dynamic_cast<VehicleCamera*>(&component))
-        cameras_.push_back(c);
-    else if (auto* t = dynamic_cast<Cutscene*>(&component))
-        cutscenes_.push_back(t);
-    else if (auto* a = dynamic_cast<Animator*>(&component))
-        animators_.push_back(a);  // the scene file's poses come after it is added
-    else if (auto* l = dynamic_cast<LimbSwing*>(&component))
-        limbs_.push_back(l);
-    else if (auto* w = dynamic_cast<VehicleWheel*>(&component))
-        wheels_.push_back(w);
-    else if (auto* l = dynamic_cast<TrafficLight*>(&component))
-        lights_.push_back(l);
-    else if (auto* v = dynamic_cast<VehicleController*>(&component))
-        vans_.push_back(v);
+    auto [known, fresh] = kinds_.try_emplace(std::type_index(typeid(component)), Kind::none);
+    if (fresh) known->second = kindOf(component);
+    switch (known->second) {
+        case Kind::none: break;
+        case Kind::follower: followers_.push_back(dynamic_cast<PathFollower*>(&component)); break;
+        case Kind::route: routes_.push_back(dynamic_cast<RouteMover*>(&component)); break;
+        case Kind::camera: cameras_.push_back(dynamic_cast<VehicleCamera*>(&component)); break;
+        case Kind::cutscene: cutscenes_.push_back(dynamic_cast<Cutscene*>(&component)); break;
+        // The scene file's poses come after it is added.
+        case Kind::animator: animators_.push_back(dynamic_cast<Animator*>(&component)); break;
+        case Kind::limb: limbs_.push_back(dynamic_cast<LimbSwing*>(&component)); break;
+        case Kind::wheel: wheels_.push_back(dynamic_cast<VehicleWheel*>(&component)); break;
+        case Kind::light: lights_.push_back(dynamic_cast<TrafficLight*>(&component)); break;
+        case Kind::van: vans_.push_back(dynamic_cast<VehicleController*>(&component)); break;
+    }
 }
 
 void MoverStep::componentActivated(Component& component) {

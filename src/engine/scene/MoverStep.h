@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/Math.h"
@@ -87,6 +90,13 @@ private:
 
     static void swingLimb(LimbSwing& limb, double frameSeconds, CarrierPlace& place);
     static void turnWheel(VehicleWheel& wheel, CarrierPlace& place);
+
+    // Which of the lists below a component joins: the same for every
+    // component of one type, so worked out once a type (a menu adds some
+    // 1,700 components of a few dozen types, most of them in none).
+    enum class Kind : std::uint8_t { none, follower, route, camera, cutscene, animator, limb, wheel, light, van };
+    static Kind kindOf(Component& component);
+    std::unordered_map<std::type_index, Kind> kinds_;
 
     std::vector<PathFollower*> followers_;
     std::vector<RouteMover*> routes_;
