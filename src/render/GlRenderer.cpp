@@ -419,6 +419,7 @@ struct GlRenderer::Mesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::vector<MeshData::Slot> slots;
     Sphere bounds;
+    Vec3 boxCentre, boxHalf;  // its bounding box in its own units
 };
 
 struct GlRenderer::Impl {
@@ -626,9 +627,14 @@ struct GlRenderer::Impl {
         std::uint32_t slot, first, count;
         unsigned texture;
         bool weathered;     // out in the open, where rain and snow fall
-        float nearest = 0;  // squared distance of its nearest surface
+        bool low = false;   // below the eye
+        float nearest = 0;  // its first surface's place in the order
     };
-    std::vector<float> distance;  // of each surface from the eye, squared
+    // Of each surface: where it comes in the order of the view's opaque
+    // ones (standing up into the view: its squared distance from the eye;
+    // below the eye: its lowest point, negated), and whether below the eye.
+    std::vector<float> distance;
+    std::vector<std::uint8_t> low;
     std::vector<Run> shadowRuns, opaqueRuns, blendedRuns;
 
     std::vector<Vertex2d> batch;
@@ -692,9 +698,10 @@ struct GlRenderer::Impl {
             const std::uint32_t slot = std::min<std::uint32_t>(s.slot, static_cast<std::uint32_t>(s.mesh->slots.size() - 1));
             const unsigned tex = byTexture ? s.texture : 0;
             const bool weathered = byTexture && s.weathered;
+            const bool isLow = byTexture && !oneEach && low[i] != 0;
             if (oneEach || runs.empty() || runs.back().mesh != s.mesh || runs.back().slot != slot ||
-                runs.back().texture != tex || runs.back().weathered != weathered)
-                runs.push_back({s.mesh, slot, static_cast<std::uint32_t>(instances.size()), 0, tex, weathered, 0});
+                runs.back().texture != tex || runs.back().weathered != weathered || runs.back().low != isLow)
+                runs.push_back({s.mesh, slot, static_cast<std::uint32_t>(instances.size()), 0, tex, weathered, isLow, 0});
             ++runs.back().count;
             MeshInstance in{};
             for (int r = 0; r < 3; ++r)
@@ -913,6 +920,8 @@ const GlRenderer::Mesh* GlRenderer::upload(const MeshData& data) {
     const Vec3 lo = data.boundsMin, hi = data.boundsMax;
     m->bounds.centre = (lo + hi) * 0.5f;
     m->bounds.radius = (hi - lo).length() * 0.5f;
+    m->boxCentre = (lo + hi) * 0.5f;
+    m->boxHalf = (hi - lo) * 0.5f;
     impl_->meshes.push_back(std::move(m));
     return impl_->meshes.back().get();
 }
@@ -1192,15 +1201,31 @@ void GlRenderer::drawScene() {
     std::sort(g.order.begin(), g.order.end(), byMesh(false));
     g.buildRuns(g.shadowRuns, false, false);
     lastShadowCasters_ = g.order.size();
-    // The view's opaque surfaces, grouped by mesh slot and texture, near
-    // ones first within each group and groups with nearer surfaces first:
-    // what lies behind is then mostly found hidden before it is shaded.
+    // The view's opaque surfaces in an order that finds most of what lies
+    // behind hidden before it is shaded: first what stands up into the
+    // view (its bounding box reaches the eye's height), nearest first;
+    // then what lies below the eye (the ground, the road, what stands on
+    // them), the highest first: seen from above, a higher layer covers the
+    // lower ones. Within that, grouped by mesh slot and texture.
     g.order.clear();
     g.distance.resize(count);
+    g.low.resize(count);
+    const float eye[3] = {cam.eye.x, cam.eye.y, cam.eye.z};
     for (std::uint32_t i = 0; i < count; ++i) {
         const Surface& s = g.surfaces[i];
-        const Vec3 d = Vec3{s.model[12], s.model[13], s.model[14]} - cam.eye;
-        g.distance[i] = dot(d, d);
+        // The box round the mesh, placed: its centre and half size on each axis.
+        const float* m = s.model;
+        const Vec3 bc = s.mesh->boxCentre, bh = s.mesh->boxHalf;
+        float c[3], e[3], d2 = 0;
+        for (int a = 0; a < 3; ++a) {
+            c[a] = m[a] * bc.x + m[4 + a] * bc.y + m[8 + a] * bc.z + m[12 + a];
+            e[a] = std::abs(m[a]) * bh.x + std::abs(m[4 + a]) * bh.y + std::abs(m[8 + a]) * bh.z;
+            const float out = std::max(0.0f, std::abs(eye[a] - c[a]) - e[a]);
+            d2 += out * out;
+        }
+        const bool below = c[1] + e[1] < eye[1];
+        g.low[i] = below ? 1 : 0;
+        g.distance[i] = below ? e[1] - c[1] : d2;
         if (s.inView && s.color.a >= 0.99f) g.order.push_back(i);
     }
     std::sort(g.order.begin(), g.order.end(), [&g](std::uint32_t a, std::uint32_t b) {
@@ -1209,19 +1234,23 @@ void GlRenderer::drawScene() {
         if (x.slot != y.slot) return x.slot < y.slot;
         if (x.texture != y.texture) return x.texture < y.texture;
         if (x.weathered != y.weathered) return y.weathered;
+        if (g.low[a] != g.low[b]) return g.low[a] < g.low[b];
         return g.distance[a] < g.distance[b];
     });
     g.buildRuns(g.opaqueRuns, true, false);
     lastSurfaces_ = g.order.size();
     {
-        // A run's first surface is its nearest.
+        // A run's first surface leads it.
         std::size_t at = 0;
         for (Impl::Run& r : g.opaqueRuns) {
             r.nearest = g.distance[g.order[at]];
             at += r.count;
         }
-        std::stable_sort(g.opaqueRuns.begin(), g.opaqueRuns.end(),
-                         [](const Impl::Run& a, const Impl::Run& b) { return a.nearest < b.nearest; });
+        std::stable_sort(g.opaqueRuns.begin(), g.opaqueRuns.end(), [](const Impl::Run& a, const Impl::Run& b) {
+            return a.low != b.low ? a.low < b.low : a.nearest < b.nearest;
+        });
+        lastOpaqueOrder_.clear();
+        for (const Impl::Run& r : g.opaqueRuns) lastOpaqueOrder_.push_back(r.mesh);
     }
     // The see-through ones from the farthest to the nearest, over them and
     // without hiding each other.

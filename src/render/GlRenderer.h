@@ -147,6 +147,8 @@ public:
     std::size_t lastSurfaces() const { return lastSurfaces_; }
     std::size_t lastShadowCasters() const { return lastShadowCasters_; }
     std::size_t lastDrawCalls() const { return lastDrawCalls_; }
+    // The meshes of the last scene's opaque draws, in the order drawn.
+    const std::vector<const Mesh*>& lastOpaqueOrder() const { return lastOpaqueOrder_; }
     int shadowSize() const;
     // Builds now every variant of the lit surfaces' shader (frames build
     // the ones they need when first needed): false and the first error
@@ -159,6 +161,7 @@ private:
     explicit GlRenderer(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> impl_;
     std::size_t lastSurfaces_ = 0, lastShadowCasters_ = 0, lastDrawCalls_ = 0;
+    std::vector<const Mesh*> lastOpaqueOrder_;
 };
 
 // Column-major 4x4 of a placement: the images of the x, y and z axes scaled

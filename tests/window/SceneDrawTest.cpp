@@ -763,6 +763,63 @@ TEST(SceneDraw, TheWindowsFrameHoldsNoDepthAndNearSurfacesStillHideFarOnes) {
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 }
 
+// Opaque surfaces are drawn in an order that lets the depth test find most
+// hidden pixels before they are shaded: what stands up into the view
+// first, nearest first; then what lies below the eye, highest first (the
+// road's surface before the boxes under it, the ground last), wherever
+// their origins are.
+TEST(SceneDraw, WhatLiesBelowTheEyeIsDrawnHighestFirstAfterWhatStandsUp) {
+    SdlDisplay::Options o;
+    o.width = o.height = 64;
+    o.vsync = false;
+    std::string error;
+    auto display = SdlDisplay::open(o, error);
+    ASSERT_NE(display, nullptr) << error;
+    auto gl = GlRenderer::create(error);
+    ASSERT_NE(gl, nullptr) << error;
+    const auto box = MeshData::primitive("box"), plane = MeshData::primitive("plane");
+    ASSERT_TRUE(box && plane);
+    struct Thing {
+        const char* name;
+        const GlRenderer::Mesh* mesh;
+        Vec3 at, size;
+    };
+    // The eye 3 m up; the road's surface 8 m wide from 100 m behind to
+    // 300 m ahead (its origin 100 m ahead), on boxes whose origins are
+    // nearer than the road's; a house 10 m high, a van below the eye.
+    const std::vector<Thing> things = {
+        {"ground", gl->upload(*plane), {0, -0.01f, 0}, {1000, 1, 1000}},
+        {"box under the road", gl->upload(*box), {0, 0.05f, 6}, {8, 0.1f, 6}},
+        {"road", gl->upload(*plane), {0, 0.12f, 100}, {8, 1, 400}},
+        {"van", gl->upload(*box), {0, 1.2f, 12}, {2, 2, 5}},
+        {"far house", gl->upload(*box), {-12, 5, 60}, {8, 10, 8}},
+        {"near house", gl->upload(*box), {12, 5, 25}, {8, 10, 8}},
+    };
+    gl->begin(64, 64, Color{0, 0, 0, 1});
+    GlRenderer::Camera cam;
+    cam.eye = {0, 3, -10};
+    cam.forward = Vec3{0, -0.2f, 1} * (1 / Vec3{0, -0.2f, 1}.length());
+    gl->setCamera(cam);
+    gl->setEnvironment({});
+    for (const Thing& t : things) {
+        GlRenderer::Surface s;
+        s.mesh = t.mesh;
+        s.color = {0.5f, 0.5f, 0.5f, 1};
+        placementMatrix(t.at, Quat{}, t.size, s.model);
+        gl->add(s);
+    }
+    gl->drawScene();
+    const auto& order = gl->lastOpaqueOrder();
+    ASSERT_EQ(order.size(), things.size());
+    auto place = [&](const char* name) {
+        for (const Thing& t : things)
+            if (std::string(t.name) == name) return std::find(order.begin(), order.end(), t.mesh) - order.begin();
+        return std::ptrdiff_t{-1};
+    };
+    const char* expected[] = {"near house", "far house", "van", "road", "box under the road", "ground"};
+    for (std::size_t i = 0; i < std::size(expected); ++i) EXPECT_EQ(place(expected[i]), static_cast<std::ptrdiff_t>(i)) << expected[i];
+}
+
 // A frame builds the variants of the lit shader it needs when it first
 // needs them (the lights it has, the sun's, weather and fog in or out):
 // every one of them builds.
