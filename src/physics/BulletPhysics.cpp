@@ -485,14 +485,58 @@ btDefaultCollisionConstructionInfo smallPools() {
 // The ghost still learns its overlapping vans from the broadphase, and
 // the touch test after the step (touches(), above) runs Bullet's box-box
 // test on each of them.
+//
+// The solid scenery is one body whose bounds span the level, so each van's
+// body is paired with it at every sub-step, and Bullet's compound against
+// compound test searches both trees to find, nearly always, no piece near
+// the body. A van whose body is nowhere near any piece (its bounds with room
+// around meet no piece's bounds, a wider test than Bullet's) is left out of
+// that test, as long as it was also nowhere near at the sub-step before:
+// then Bullet holds nothing for the pair (it drops a piece's contacts in the
+// first test after the piece is left behind), and the test would find
+// nothing and change nothing.
 class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool stepping = false;
+    const btCollisionObject* solid = nullptr;  // the solid scenery's body
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         if (stepping && (!a->hasContactResponse() || !b->hasContactResponse())) return false;
+        if (stepping && solid && (a == solid || b == solid)) {
+            const btCollisionObject& body = a == solid ? *b : *a;
+            const bool near = nearAnyPiece(body);
+            bool& was = wasNear_[&body];
+            const bool apart = !near && !was;
+            was = near;
+            if (apart) return false;
+        }
         return btCollisionDispatcher::needsCollision(a, b);
     }
+    // A new scenery: nothing is held for its pairs yet.
+    void sceneryChanged(const btCollisionObject* body) {
+        solid = body;
+        wasNear_.clear();
+    }
+
+private:
+    static constexpr btScalar kRoom = 0.5f;
+
+    bool nearAnyPiece(const btCollisionObject& body) const {
+        const auto* compound = static_cast<const btCompoundShape*>(solid->getCollisionShape());
+        const btDbvt* tree = compound->getDynamicAabbTree();
+        if (!tree || !tree->m_root) return true;  // no tree to ask: let Bullet look
+        btVector3 low, high;
+        body.getCollisionShape()->getAabb(solid->getWorldTransform().inverse() * body.getWorldTransform(), low, high);
+        const btVector3 room(kRoom, kRoom, kRoom);
+        return meets(tree->m_root, btDbvtVolume::FromMM(low - room, high + room));
+    }
+    static bool meets(const btDbvtNode* node, const btDbvtVolume& box) {
+        if (!Intersect(node->volume, box)) return false;
+        if (node->isleaf()) return true;
+        return meets(node->childs[0], box) || meets(node->childs[1], box);
+    }
+
+    std::unordered_map<const btCollisionObject*, bool> wasNear_;  // by a van's body
 };
 
 // Bullet times each part of its step into a tree of named zones, read by
@@ -778,6 +822,7 @@ struct BulletPhysics::World {
     void dropScenery() {
         sceneryChanged = true;
         ++sceneryVersion;
+        dispatcher.sceneryChanged(nullptr);
         for (Scenery* part : {&road, &solid}) {
             if (part->body) world.removeRigidBody(part->body.get());
             part->body.reset();
@@ -808,12 +853,14 @@ struct BulletPhysics::World {
             for (int i = 0; i < part->shape->getNumChildShapes(); ++i)
                 part->places.push_back(frame * part->shape->getChildTransform(i));
             part->body->setUserPointer(&part->places);
-            if (isRoad)
+            if (isRoad) {
                 world.addRigidBody(part->body.get(), kRoadFilter,
                                    btBroadphaseProxy::AllFilter & ~(btBroadphaseProxy::StaticFilter |
                                                                     btBroadphaseProxy::SensorTrigger | kRoadFilter));
-            else
+            } else {
                 world.addRigidBody(part->body.get());
+                dispatcher.sceneryChanged(part->body.get());
+            }
         }
     }
 
