@@ -4,6 +4,7 @@
 // 1280x720 and 2400x1080, and the process's peak memory.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <memory>
@@ -39,6 +40,14 @@ double processCpuSeconds() {
     getrusage(RUSAGE_SELF, &usage);
     auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
     return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+// CPU seconds of the calling thread alone: the game's, the draw calls'
+// and whatever the driver does on the thread that calls it.
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 WindowOptions options(const benchmark::State& state) {
@@ -103,16 +112,19 @@ void BM_DrivingFrame(benchmark::State& state) {
         MainMenu::levelNo = 1;  // the shortest intro
         engine.scenes().loadNow(*engine.scenes().indexOf("GamePlay"));
         while (engine.time() < 7.5) loop.step(frames, 1.0 / 30);
-        const double cpu0 = processCpuSeconds();
+        const double cpu0 = processCpuSeconds(), main0 = threadCpuSeconds();
         for (auto _ : state) loop.step(frames, 1.0 / 60);
         state.SetItemsProcessed(state.iterations());
-        // All threads' CPU time a frame, in milliseconds.
-        state.counters["cpu_ms"] =
-            (processCpuSeconds() - cpu0) * 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+        const double perFrame = 1000.0 / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+        // All threads' CPU time a frame, and the main thread's, in milliseconds.
+        state.counters["cpu_ms"] = (processCpuSeconds() - cpu0) * perFrame;
+        state.counters["main_ms"] = (threadCpuSeconds() - main0) * perFrame;
         state.counters["surfaces"] = static_cast<double>(window->visibleMeshNodes());
         state.counters["msaa"] = window->samples();
         state.counters["drawn"] = static_cast<double>(window->meshesDrawnLastFrame());
         state.counters["calls"] = static_cast<double>(window->drawCallsLastFrame());
+        state.counters["tris"] = static_cast<double>(window->trianglesLastFrame());
+        state.counters["shadow_tris"] = static_cast<double>(window->shadowTrianglesLastFrame());
         state.counters["placed"] = static_cast<double>(window->placementsLastFrame());
         MainMenu::levelNo = 0;
     }

@@ -617,6 +617,7 @@ struct GlRenderer::Impl {
     bool prepared = false;
     Planes viewPlanes, shadowPlanes;
     int shadowLight = -1, lightCount = 0;
+    float nearClip = 0.3f, pixelsPerUnit = 1;
     M4 lightViewProj, shadowMat;
     float texelWorld = 0;
     // The frame's instances in the order drawn, and the draws over them.
@@ -747,6 +748,7 @@ struct GlRenderer::Impl {
         glUniform1i(v.shadowMap, 1);
     }
 
+    std::size_t triangles = 0;  // sent in the drawRuns since it was last set to 0
     std::size_t drawRuns(const std::vector<Run>& runs, bool depthOnly) {
         std::size_t calls = 0;
         for (const Run& r : runs) {
@@ -768,6 +770,7 @@ struct GlRenderer::Impl {
                 GL_TRIANGLES, static_cast<GLsizei>(slot.count), GL_UNSIGNED_INT,
                 reinterpret_cast<const void*>(static_cast<std::uintptr_t>(slot.first) * sizeof(std::uint32_t)),
                 static_cast<GLsizei>(r.count));
+            triangles += static_cast<std::size_t>(slot.count / 3) * r.count;
             ++calls;
         }
         return calls;
@@ -1117,6 +1120,12 @@ bool GlRenderer::inShadowMap(Vec3 centre, float radius) {
     impl_->prepare();
     return impl_->shadowLight >= 0 && impl_->shadowPlanes.touches(centre, radius);
 }
+float GlRenderer::screenRadius(Vec3 centre, float radius) {
+    Impl& g = *impl_;
+    g.prepare();
+    const float nearest = (centre - g.camera.eye).length() - radius;
+    return nearest > g.nearClip ? radius * g.pixelsPerUnit / nearest : 1e9f;
+}
 void GlRenderer::add(const Surface& surface) {
     if (surface.mesh && !surface.mesh->slots.empty()) impl_->surfaces.push_back(surface);
 }
@@ -1135,6 +1144,11 @@ void GlRenderer::Impl::prepare() {
     proj = perspective(std::clamp(cam.fovRadians, 0.05f, 3.0f), aspect, nearClip, farClip);
     viewProj = proj * view;
     viewPlanes.from(viewProj);
+    // Pixels of the frame the scene is drawn into across a unit seen face
+    // on at unit distance.
+    this->nearClip = nearClip;
+    pixelsPerUnit = static_cast<float>(inScene ? sceneHeight : height) * 0.5f /
+                    std::tan(std::clamp(cam.fovRadians, 0.05f, 3.0f) / 2);
 
     // The sun: the first light that casts shadows.
     shadowLight = -1;
@@ -1272,6 +1286,7 @@ void GlRenderer::drawScene() {
                      g.instances.data(), GL_STREAM_DRAW);
     }
     std::size_t calls = 0;
+    lastShadowTriangles_ = 0;
 
     if (shadowLight >= 0) {
         glBindFramebuffer(GL_FRAMEBUFFER, g.shadowFbo);
@@ -1286,7 +1301,9 @@ void GlRenderer::drawScene() {
         glPolygonOffset(1.5f, 2.0f);
         glUseProgram(g.depthProgram);
         glUniformMatrix4fv(g.depthViewProj, 1, GL_FALSE, g.lightViewProj.m);
+        g.triangles = 0;
         calls += g.drawRuns(g.shadowRuns, true);
+        lastShadowTriangles_ = g.triangles;
         glDisable(GL_POLYGON_OFFSET_FILL);
         glBindFramebuffer(GL_FRAMEBUFFER, g.inScene ? g.sceneFbo : 0);
         g.sceneViewport();
@@ -1313,6 +1330,7 @@ void GlRenderer::drawScene() {
 
     glDisable(GL_BLEND);
     glDepthMask(GL_TRUE);
+    g.triangles = 0;
     calls += g.drawRuns(g.opaqueRuns, false);
     // The background after the opaque surfaces, at the far depth: only the
     // pixels none of them covers are shaded for it.
@@ -1327,6 +1345,7 @@ void GlRenderer::drawScene() {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     calls += g.drawRuns(g.blendedRuns, false);
+    lastTriangles_ = g.triangles;
 
     if (!g.particles.empty()) {
         glDisable(GL_CULL_FACE);

@@ -126,6 +126,9 @@ public:
     // the part of the world the sun's shadow map covers.
     bool inView(Vec3 centre, float radius);
     bool inShadowMap(Vec3 centre, float radius);
+    // The radius in pixels of the scene's frame that a sphere is seen
+    // with at most (one round the eye: very large).
+    float screenRadius(Vec3 centre, float radius);
     // Surfaces sharing a mesh slot and a texture are drawn together, in one
     // call each for the view and for the shadow map.
     void add(const Surface& surface);
@@ -149,6 +152,9 @@ public:
     std::size_t lastDrawCalls() const { return lastDrawCalls_; }
     // The meshes of the last scene's opaque draws, in the order drawn.
     const std::vector<const Mesh*>& lastOpaqueOrder() const { return lastOpaqueOrder_; }
+    // Triangles sent to be drawn in the view, and into the shadow map.
+    std::size_t lastTriangles() const { return lastTriangles_; }
+    std::size_t lastShadowTriangles() const { return lastShadowTriangles_; }
     int shadowSize() const;
     // Builds now every variant of the lit surfaces' shader (frames build
     // the ones they need when first needed): false and the first error
@@ -162,6 +168,7 @@ private:
     std::unique_ptr<Impl> impl_;
     std::size_t lastSurfaces_ = 0, lastShadowCasters_ = 0, lastDrawCalls_ = 0;
     std::vector<const Mesh*> lastOpaqueOrder_;
+    std::size_t lastTriangles_ = 0, lastShadowTriangles_ = 0;
 };
 
 // Column-major 4x4 of a placement: the images of the x, y and z axes scaled

@@ -1,5 +1,6 @@
 #include "render/MeshData.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -43,9 +44,13 @@ MeshData box() {
     return m;
 }
 
-MeshData sphere() {
+// The gap between a circle and the polygon of `sides` inside it, as a
+// share of the radius.
+float chordGap(int sides) { return 1 - std::cos(kPi / static_cast<float>(sides)); }
+
+MeshData sphere(int rings, int segments) {
     MeshData m;
-    const int rings = 16, segments = 24;
+    m.roundingGap = std::max(chordGap(2 * rings), chordGap(segments));
     for (int r = 0; r <= rings; ++r) {
         const float t = static_cast<float>(r) / rings, phi = t * kPi;
         for (int s = 0; s <= segments; ++s) {
@@ -66,9 +71,9 @@ MeshData sphere() {
 }
 
 // A cylinder (top radius as the bottom's) or a cone (top radius 0).
-MeshData round(bool cone) {
+MeshData round(bool cone, int segments) {
     MeshData m;
-    const int segments = 20;
+    m.roundingGap = chordGap(segments);
     const float r = 0.5f, slope = cone ? 0.5f : 0.0f;  // radius lost per unit of height
     for (int s = 0; s <= segments; ++s) {
         const float u = static_cast<float>(s) / segments, a = u * 2 * kPi;
@@ -130,12 +135,19 @@ void MeshData::computeBounds() {
     }
 }
 
-std::optional<MeshData> MeshData::primitive(const std::string& name) {
+std::optional<MeshData> MeshData::primitive(const std::string& name, int detail) {
+    // Rings (an even number: the equator is kept) and segments of each
+    // level of the sphere, segments of the cylinder's and the cone's.
+    static constexpr int kSphere[kDetails][2] = {{16, 24}, {8, 12}, {6, 8}};
+    static constexpr int kRound[kDetails] = {20, 10, 6};
+    const bool curved = name == "sphere" || name == "cylinder" || name == "cone";
+    if (detail < 0 || detail >= (curved ? kDetails : 1)) return std::nullopt;
     MeshData m;
+    const auto d = static_cast<std::size_t>(detail);
     if (name == "box") m = box();
-    else if (name == "sphere") m = sphere();
-    else if (name == "cylinder") m = round(false);
-    else if (name == "cone") m = round(true);
+    else if (name == "sphere") m = sphere(kSphere[d][0], kSphere[d][1]);
+    else if (name == "cylinder") m = round(false, kRound[d]);
+    else if (name == "cone") m = round(true, kRound[d]);
     else if (name == "plane") m = plane();
     else return std::nullopt;
     m.slots.push_back({0, static_cast<std::uint32_t>(m.indices.size())});

@@ -27,11 +27,19 @@ struct MeshData {
     std::vector<std::uint32_t> indices;
     std::vector<Slot> slots;
     Vec3 boundsMin, boundsMax;
+    // How far the flat faces of a round shape stray from the true round
+    // (at most), as a share of its radius; 0 for shapes that are exact.
+    float roundingGap = 0;
 
     // One of the game's primitives, centred on the origin with unit size:
     // "box", "sphere", "cylinder" and "cone" (standing along y), "plane"
     // (flat, facing up). None for another name.
-    static std::optional<MeshData> primitive(const std::string& name);
+    // The round ones come in coarser levels of `detail` too (0 the finest;
+    // each next about half as many edges round), for where they are seen
+    // small; a level past the last, or any but 0 for the flat-faced ones,
+    // is none.
+    static constexpr int kDetails = 3;
+    static std::optional<MeshData> primitive(const std::string& name, int detail = 0);
     // An OBJ file: positions, texture coordinates and normals (worked out
     // per face where the file has none), one slot per `usemtl`. None, and a
     // one-line `error`, for a file that cannot be read or has no faces.

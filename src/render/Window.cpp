@@ -98,13 +98,22 @@ struct Window::Impl {
     std::size_t glErrors = 0;
     std::string speedShown;
 
+    // A mesh as uploaded; a round primitive in its coarser levels too,
+    // drawn where it is seen small.
+    struct MeshLevels {
+        const GlRenderer::Mesh* level[MeshData::kDetails] = {};
+        float gap[MeshData::kDetails] = {};  // how far each strays from the round shape, a share of the radius
+        int count = 0;
+    };
+
     // The nodes, in the order their components joined: the order they are
     // drawn in, the same every run.
     struct MeshNode {
         MeshRenderer* renderer = nullptr;
         bool visible = false;
         std::string mesh;
-        const GlRenderer::Mesh* gpu = nullptr;
+        const GlRenderer::Mesh* gpu = nullptr;  // at full detail
+        const MeshLevels* levels = nullptr;     // with its coarser levels
         // Where it was last placed: its object's place and the renderer's
         // size then, and a sphere round it in the world.
         Vec3 size;
@@ -175,7 +184,7 @@ struct Window::Impl {
     std::minstd_rand random{12345};
     double lastNow = -1;
 
-    std::unordered_map<std::string, const GlRenderer::Mesh*> meshCache;
+    std::unordered_map<std::string, MeshLevels> meshCache;
     struct Texture {
         unsigned id = 0;
         int width = 0, height = 0;
@@ -229,7 +238,7 @@ struct Window::Impl {
             Log::warning("Window: " + what);
     }
 
-    const GlRenderer::Mesh* meshFor(const std::string& name) {
+    const MeshLevels& meshFor(const std::string& name) {
         if (auto it = meshCache.find(name); it != meshCache.end()) return it->second;
         std::optional<MeshData> data;
         std::string why;
@@ -240,10 +249,32 @@ struct Window::Impl {
             data = MeshData::primitive(name);
             if (!data) why = "no such primitive";
         }
-        const GlRenderer::Mesh* m = data ? gl->upload(*data) : nullptr;
-        if (!m) reportMissing("mesh:" + name, "no mesh \"" + name + "\" (" + why + "), not drawn", refused);
-        meshCache.emplace(name, m);
-        return m;
+        MeshLevels levels;
+        if (data && (levels.level[0] = gl->upload(*data))) {
+            levels.gap[0] = data->roundingGap;
+            levels.count = 1;
+            if (!name.ends_with(".obj"))
+                for (int d = 1; d < MeshData::kDetails; ++d) {
+                    auto coarser = MeshData::primitive(name, d);
+                    const GlRenderer::Mesh* m = coarser ? gl->upload(*coarser) : nullptr;
+                    if (!m) break;
+                    levels.level[levels.count] = m;
+                    levels.gap[levels.count++] = coarser->roundingGap;
+                }
+        }
+        if (!levels.level[0]) reportMissing("mesh:" + name, "no mesh \"" + name + "\" (" + why + "), not drawn", refused);
+        return meshCache.emplace(name, levels).first->second;
+    }
+
+    // The level of a node's mesh to draw: the coarsest whose faces stray
+    // from the round shape by at most `detailGap` pixels where it is seen.
+    const GlRenderer::Mesh* levelToDraw(const MeshNode& m) {
+        const MeshLevels& l = *m.levels;
+        if (l.count < 2 || options.detailGap <= 0) return m.gpu;
+        const float pixels = gl->screenRadius(m.centre, m.radius);
+        for (int d = l.count - 1; d > 0; --d)
+            if (l.gap[d] * pixels <= options.detailGap) return l.level[d];
+        return m.gpu;
     }
 
     // A surface's picture (with mipmaps: surfaces are seen from afar).
@@ -282,8 +313,9 @@ struct Window::Impl {
                 if (mat && !mat->texture.empty()) files.insert(mat->texture);
         }
         std::erase_if(meshCache, [&](const auto& entry) {
-            if (!entry.second || used.count(entry.second)) return false;
-            gl->release(entry.second);
+            const MeshLevels& l = entry.second;
+            if (!l.level[0] || used.count(l.level[0])) return false;
+            for (int d = 0; d < l.count; ++d) gl->release(l.level[d]);
             return true;
         });
         std::erase_if(textures, [&](const auto& entry) {
@@ -301,7 +333,8 @@ struct Window::Impl {
         MeshRenderer& r = *m.renderer;
         if (r.mesh != m.mesh || (!m.gpu && !r.mesh.empty())) {
             m.mesh = r.mesh;
-            m.gpu = r.mesh.empty() ? nullptr : meshFor(r.mesh);
+            m.levels = r.mesh.empty() ? nullptr : &meshFor(r.mesh);
+            m.gpu = m.levels ? m.levels->level[0] : nullptr;
         }
         const SceneObject& o = r.object();
         m.size = r.size;
@@ -352,7 +385,7 @@ struct Window::Impl {
             if (!seen && !casts) continue;
             ++meshesDrawn;
             GlRenderer::Surface s;
-            s.mesh = m.gpu;
+            s.mesh = levelToDraw(m);
             std::copy(std::begin(m.model), std::end(m.model), s.model);
             s.castsShadow = casts;
             s.inView = seen;
@@ -870,6 +903,8 @@ std::size_t Window::particlesDrawn() const { return impl_->particlesDrawn; }
 std::size_t Window::placementsLastFrame() const { return impl_->lastPlacements; }
 std::size_t Window::meshesDrawnLastFrame() const { return impl_->meshesDrawn; }
 std::size_t Window::drawCallsLastFrame() const { return impl_->drawCalls; }
+std::size_t Window::trianglesLastFrame() const { return impl_->gl->lastTriangles(); }
+std::size_t Window::shadowTrianglesLastFrame() const { return impl_->gl->lastShadowTriangles(); }
 std::size_t Window::glErrorsSeen() const { return impl_->glErrors; }
 const std::vector<WidgetBox>& Window::widgets() const { return impl_->widgets; }
 const std::string& Window::speedShown() const { return impl_->speedShown; }

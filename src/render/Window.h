@@ -35,6 +35,10 @@ struct WindowOptions {
     // rasteriser: on a software one the scene is drawn smaller, down to
     // half size, as long as its shorter side keeps 540 pixels; else 1.
     float sceneScale = 0;
+    // Round shapes seen small are drawn with fewer faces, as long as
+    // their outline strays from the finest one's by at most this many
+    // pixels of the scene's frame (0: always the finest).
+    float detailGap = 0.5f;
     std::filesystem::path contentDir = "content";
     std::filesystem::path fontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
     std::filesystem::path boldFontFile = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
@@ -116,6 +120,10 @@ public:
     std::size_t placementsLastFrame() const;
     std::size_t meshesDrawnLastFrame() const;
     std::size_t drawCallsLastFrame() const;
+    // Of the last drawn frame: the scene's triangles sent to be drawn in
+    // the view, and into the sun's shadow map.
+    std::size_t trianglesLastFrame() const;
+    std::size_t shadowTrianglesLastFrame() const;
     // A scene has gone: at the next frame the meshes and pictures that
     // only it used are let go (read again if they are shown again).
     void sceneUnloaded();

@@ -58,6 +58,7 @@ GameWindow::~GameWindow() {
 void GameWindow::open(int width, int height, bool withAds, WindowOptions::Smoothing smoothing) {
     WindowOptions options;
     options.sceneScale = sceneScale;
+    options.detailGap = detailGap;
     options.smoothing = smoothing;
     options.vsync = false;
     options.width = width;

@@ -55,6 +55,7 @@ public:
     // it is set, else nowhere.
     std::optional<std::filesystem::path> shots;
     float sceneScale = 0;  // WindowOptions::sceneScale of the window opened
+    float detailGap = WindowOptions{}.detailGap;  // and its detailGap
     // The content folder the window reads meshes and pictures from.
     std::filesystem::path contentDir = VANRIDE_CONTENT_DIR;
 

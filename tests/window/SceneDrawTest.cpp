@@ -327,6 +327,76 @@ TEST(SceneDraw, WhatTheCameraCannotSeeIsLeftOutAndLikeBoxesAreDrawnTogether) {
     EXPECT_EQ(f.window->drawCallsLastFrame(), 1u);
 }
 
+// Round shapes (spheres, cylinders, cones) near and far in sunlight: far
+// off, where they are seen small, they are drawn with fewer faces, and the
+// picture is the same but for a few pixels of their outlines; near, they
+// keep every face. Drawn with their finest faces everywhere for the
+// picture to match, and with the coarsest everywhere to show that the
+// match would see the difference.
+TEST(SceneDraw, RoundShapesSeenSmallAreDrawnWithFewerFacesAndLookTheSame) {
+    struct Drawn {
+        Picture picture;
+        std::size_t triangles = 0, nearOnly = 0;
+    };
+    auto draw = [](float gap) {
+        Drawn d;
+        Small s;
+        s.detailGap = gap;
+        s.open(320, 180);
+        if (::testing::Test::HasFatalFailure()) return d;
+        s.eye({0, 1, 0}, 0, 0);
+        SceneObject& sun = s.world.object("Sun");
+        sun.setRotation(Quat::euler(40, 30, 0));
+        auto& light = sun.add<Light>();
+        light.shadows = Shadows::None;
+        const Material& paint = s.material("Test.Paint", {0.8f, 0.3f, 0.2f, 1});
+        auto shape = [&](const std::string& name, const char* mesh, Vec3 at, Vec3 size) {
+            MeshRenderer& m = s.box(name, at, &paint);
+            m.mesh = mesh;
+            m.size = size;
+            return &m.object();
+        };
+        shape("Near", "sphere", {-2.5f, 1, 7}, {2, 2, 2});
+        std::vector<SceneObject*> far;
+        // A fan across the view, farther off from left to right.
+        for (int i = 0; i < 12; ++i) {
+            const float z = 20.0f + 6.0f * static_cast<float>(i);
+            const float x = z * std::tan((-35.0f + 6.5f * static_cast<float>(i)) * 0.01745f);
+            const char* mesh = i % 3 == 0 ? "sphere" : i % 3 == 1 ? "cylinder" : "cone";
+            far.push_back(shape("Far" + std::to_string(i), mesh, {x, 1 + static_cast<float>(i % 2) * 2, z}, {2, 2, 2}));
+        }
+        s.frames(2);
+        d.picture = s.capture("round-shapes-" + std::to_string(gap));
+        d.triangles = s.window->trianglesLastFrame();
+        for (SceneObject* o : far) o->setActive(false);
+        s.frames(1);
+        d.nearOnly = s.window->trianglesLastFrame();
+        return d;
+    };
+    const Drawn finest = draw(0), shipped = draw(WindowOptions{}.detailGap), coarsest = draw(8);
+    if (HasFatalFailure()) return;
+    // Near, the sphere is drawn whole (16 rings of 24 segments, less the
+    // poles' halves): alone in the view, 720 faces either way.
+    EXPECT_EQ(finest.nearOnly, 720u);
+    EXPECT_EQ(shipped.nearOnly, 720u);
+    EXPECT_LT(coarsest.nearOnly, 720u);
+    // With the far ones, far fewer faces.
+    EXPECT_LT(shipped.triangles * 2, finest.triangles) << shipped.triangles << " of " << finest.triangles;
+    // Pixels far off the finest picture; the shapes' own take up many.
+    auto off = [&](const Picture& p) {
+        int n = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) n += differ(p.at(x, y), finest.picture.at(x, y)) > 60 ? 1 : 0;
+        return n;
+    };
+    int shapes = 0;  // in their red paint, against the blue sky
+    for (std::uint32_t c : finest.picture.pixels) shapes += red(c) > blue(c) + 20 ? 1 : 0;
+    EXPECT_GT(shapes, 1200) << "the shapes are seen";
+    // About a pixel of each far outline at most.
+    EXPECT_LE(off(shipped.picture), 24) << "of " << shapes;
+    EXPECT_GT(off(coarsest.picture), 96) << "the coarsest faces everywhere would show";
+}
+
 // Flat ground in low sunlight, seen at a glancing angle from a driver's
 // height: where shadow-map acne or two surfaces fighting over the same depth
 // would draw bands across it.
