@@ -361,6 +361,27 @@ TEST(ShowroomTest, InPortraitTheMainMenuShowsTheDriverAndTheVanLargeAndWhole) {
     }
 }
 
+// Each driver of the showroom shows the player his face, not the back of his
+// head: from every menu camera that shows him, on a wide and a tall screen,
+// his nose is nearer the eye than the middle of his head.
+TEST(ShowroomTest, EveryDriverFacesTheCamerasThatShowHim) {
+    Showroom s;
+    for (const char* name : {"Main_Cam", "Driver_Cam"}) {
+        const Camera& cam = s.camera(name);
+        for (const Canvas& c : {Canvas{1280, 720}, Canvas{1080, 2400}}) {
+            const Vec3 eye = cameraView(cam, c).eye;
+            for (int i = 0; i < 4; ++i) {
+                const std::string figure = "Showroom/Drivers/Driver" + std::to_string(i) + "/Figure/";
+                SceneObject* nose = s.world.scene().find(figure + "Nose");
+                SceneObject* head = s.world.scene().find(figure + "Head");
+                ASSERT_TRUE(nose && head) << figure;
+                EXPECT_LT((nose->position() - eye).length(), (head->position() - eye).length())
+                    << figure << " turns his back to " << name << " at " << c.windowWidth << "x" << c.windowHeight;
+            }
+        }
+    }
+}
+
 // What a screen's camera shows (the driver and the van of the main menu,
 // the van or the driver of a showroom) is whole on screen and no button of
 // the screen lies over it.
