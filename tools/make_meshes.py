@@ -98,8 +98,8 @@ def box(m, centre, size, uv_scale=(1, 1), faces="xyz"):
 
 
 def sheet(cells, repeat):
-    """A flat unit square facing up, split in cells x cells (fog is worked
-    out at the corners), its texture repeated `repeat` times across."""
+    """A flat unit square facing up, split in cells x cells, its texture
+    repeated `repeat` times across."""
     m = Mesh()
     for i in range(cells):
         for j in range(cells):
@@ -180,8 +180,10 @@ def van(pieces):
 
 def main():
     os.makedirs(OUT, exist_ok=True)
-    sheet(48, 600).write(os.path.join(OUT, "ground.obj"), "The ground: a unit sheet, its texture 600 times across.")
-    sheet(48, 240).write(os.path.join(OUT, "ground_level.obj"), "A level's ground: a unit sheet, its texture 240 times across.")
+    # The grounds are one cell each: light and fog are worked out at every
+    # pixel, so more corners would only cost their vertices and triangles.
+    sheet(1, 600).write(os.path.join(OUT, "ground.obj"), "The ground: a unit sheet, its texture 600 times across.")
+    sheet(1, 240).write(os.path.join(OUT, "ground_level.obj"), "A level's ground: a unit sheet, its texture 240 times across.")
     sheet(4, 1).write(os.path.join(OUT, "tile.obj"), "A unit tile facing up, its texture once across.")
     sheet(8, 6).write(os.path.join(OUT, "tile6.obj"), "A unit tile facing up, its texture six times across.")
     for k in range(1, 5):
