@@ -218,7 +218,7 @@ def main():
         # (4:3 to 20:9) and portrait (9:20, from further back), so no edge shows.
         obj("Floor", "plane", [200, 1, 200], "Scenery.ShowroomFloor", [0, 0, 0]),
         obj("Backdrop", "box", [200, 90, 1], "Scenery.Showroom", [0, 45, 18]),
-        obj("VanTurntable", "cylinder", [8, 0.3, 8], "Scenery.Showroom", [6, 0.15, 0]),
+        obj("VanTurntable", "cylinder", [6.6, 0.3, 6.6], "Scenery.Showroom", [6, 0.15, 0]),
         obj("DriverTurntable", "cylinder", [4, 0.3, 4], "Scenery.Showroom", [-6, 0.15, 0]),
     ]
     write("content/menu/Showroom.json", "The showroom's floor, backdrop and turntable.",

@@ -226,14 +226,24 @@ std::optional<std::pair<float, float>> project(const CameraView& view, const Can
     return std::pair{(nx + 1) / 2 * c.windowWidth, (1 - ny) / 2 * c.windowHeight};
 }
 
-// The corners of every mesh shown under `o` (unit primitives scaled by size).
+// The corners of every mesh shown under `o` (unit primitives scaled by size);
+// of a cylinder, points round its top and bottom rims, so that a round stand
+// is not taken for the square around it.
 void corners(const SceneObject& o, std::vector<Vec3>& out) {
     if (!o.activeInHierarchy()) return;
     if (const MeshRenderer* m = o.get<MeshRenderer>(); m && m->enabled()) {
         const Vec3 h = m->size * 0.5f;
-        for (int i = 0; i < 8; ++i) {
-            const Vec3 local{i & 1 ? h.x : -h.x, m->mesh == "plane" ? 0 : (i & 2 ? h.y : -h.y), i & 4 ? h.z : -h.z};
-            out.push_back(o.position() + o.rotation().rotate(local));
+        if (m->mesh == "cylinder") {
+            for (int i = 0; i < 64; ++i) {
+                const float a = static_cast<float>(i) * 6.2831853f / 64;
+                const Vec3 local{std::cos(a) * h.x, i & 1 ? h.y : -h.y, std::sin(a) * h.z};
+                out.push_back(o.position() + o.rotation().rotate(local));
+            }
+        } else {
+            for (int i = 0; i < 8; ++i) {
+                const Vec3 local{i & 1 ? h.x : -h.x, m->mesh == "plane" ? 0 : (i & 2 ? h.y : -h.y), i & 4 ? h.z : -h.z};
+                out.push_back(o.position() + o.rotation().rotate(local));
+            }
         }
     }
     for (std::size_t i = 0; i < o.childCount(); ++i) corners(*o.child(i), out);
@@ -315,7 +325,7 @@ Rect shownBox(Showroom& s, const Camera& camera, const Canvas& c, const std::vec
 
 // On a tall phone the main menu shows its driver and its van one behind the
 // other, each a fair share of the screen's height, whole and clear of one
-// another, of the driver's turntable and of the widgets: between the title
+// another and of the widgets, on turntables the screen shows whole: between the title
 // and the buttons, as high on the screen as in landscape.
 TEST(ShowroomTest, InPortraitTheMainMenuShowsTheDriverAndTheVanLargeAndWhole) {
     const char* driver = "Showroom/Drivers/Driver0";
@@ -331,7 +341,6 @@ TEST(ShowroomTest, InPortraitTheMainMenuShowsTheDriverAndTheVanLargeAndWhole) {
             std::to_string(static_cast<int>(tall.windowWidth)) + "x" + std::to_string(static_cast<int>(tall.windowHeight));
         const float W = tall.windowWidth, H = tall.windowHeight;
         const Rect d = shownBox(s, cam, tall, {driver}), v = shownBox(s, cam, tall, {van});
-        const Rect turntable = shownBox(s, cam, tall, {"Showroom/DriverTurntable"});
         for (const auto& [name, r] : {std::pair{driver, d}, std::pair{van, v}}) {
             EXPECT_GT(r.h / H, 0.1f) << name << " is small on " << where << ": " << r.h << " of " << H;
             EXPECT_TRUE(r.x >= W * 0.03f && r.y >= 0 && r.x + r.w <= W * 0.97f && r.y + r.h <= H)
@@ -345,9 +354,12 @@ TEST(ShowroomTest, InPortraitTheMainMenuShowsTheDriverAndTheVanLargeAndWhole) {
                 }
             }
         }
-        EXPECT_TRUE(turntable.x >= 0 && turntable.x + turntable.w <= W)
-            << "the driver's turntable is cut by the edge of " << where << ": " << turntable.x << " to "
-            << turntable.x + turntable.w;
+        for (const char* stand : {"Showroom/DriverTurntable", "Showroom/VanTurntable"}) {
+            const Rect turntable = shownBox(s, cam, tall, {stand});
+            EXPECT_TRUE(turntable.x >= 0 && turntable.x + turntable.w <= W)
+                << stand << " is cut by the edge of " << where << ": " << turntable.x << " to "
+                << turntable.x + turntable.w;
+        }
         // One does not hide the other: they share little of their boxes.
         const float sharedW = std::min(d.x + d.w, v.x + v.w) - std::max(d.x, v.x);
         const float sharedH = std::min(d.y + d.h, v.y + v.h) - std::max(d.y, v.y);
