@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content/JsonDoc.h"
 #include "engine/content/JsonText.h"
 
 namespace vanride {
@@ -228,6 +229,104 @@ TEST(JsonText, TheReadersAgreeOnTextsChangedAtRandom) {
     // Some changes keep the file good (a digit for a digit, a letter in a
     // name): the quick reader must have taken some of them.
     EXPECT_GT(taken, 100);
+}
+
+// The loader's document reads every text as the full reader's tree does,
+// whichever reader took it: the quick one's own document, or the full
+// one's tree copied (a \u escape), however deep it nests.
+TEST(JsonDoc, EachTextReadsAsTheFullReadersTree) {
+    const std::vector<std::string> texts = {
+        R"({"name": "S", "objects": [{"name": "A", "position": [1, -2.5, 3e2], "active": false, "tag": "a\tb",
+            "components": [{"type": "T", "fields": {"x": null, "y": true, "s": "", "": {}, "n": [-0, 0.0, 18446744073709551615]}}]}]})",
+        R"({"quick": "no", "name": "\u00e9\ud83d\ude90", "list": [{"name": 1}, {"name": "\u0041"}]})",
+        "[-9223372036854775808, \"\\\"\\\\\\/\\b\\f\\n\\r\\t\"]",
+        std::string(300, '[') + std::string(300, ']'),
+    };
+    for (const std::string& text : texts) {
+        std::vector<std::string> faults;
+        const auto doc = JsonDoc::parse(text, "T", faults);
+        const auto full = JsonText::parseFully(text, "T", faults);
+        ASSERT_TRUE(doc && full) << text;
+        EXPECT_TRUE(same(toJson(doc->root()), *full)) << text;
+        EXPECT_TRUE(faults.empty()) << text;
+    }
+    // Far past any depth a recursive copy would survive.
+    const int depth = 100000;
+    const std::string deep = std::string(depth, '[') + "7" + std::string(depth, ']');
+    std::vector<std::string> faults;
+    const auto doc = JsonDoc::parse(deep, "T", faults);
+    ASSERT_TRUE(doc);
+    const JsonNode* at = &doc->root();
+    int levels = 0;
+    while (at->is_array() && at->size() == 1) {
+        at = &(*at)[0];
+        ++levels;
+    }
+    EXPECT_EQ(levels, depth);
+    EXPECT_TRUE(at->is_number_unsigned() && at->get<std::uint64_t>() == 7);
+    // A fault is the full reader's, word for word.
+    faults.clear();
+    EXPECT_FALSE(JsonDoc::parse(R"({"a": [1, 2,]})", "T", faults));
+    EXPECT_EQ(faults, std::vector<std::string>{"T: syntax error at line 1, column 13: unexpected ']'; expected '[', '{', or a literal"});
+}
+
+// What the loader asks of a document's values, and a document that keeps
+// its text: its strings, short ones too, stay good wherever it is moved.
+TEST(JsonDoc, AnswersAsTheTreeDoesAndKeepsItsText) {
+    std::shared_ptr<const JsonDoc> kept;
+    {
+        std::string text = R"({"a": "b", "n": -1.5, "u": 3, "i": -3, "big": 1e300, "e": "x\ny", "o": {"a": [true, null]}})";
+        std::vector<std::string> faults;
+        auto doc = JsonDoc::parseKept(std::move(text), "T", faults);
+        ASSERT_TRUE(doc);
+        kept = std::make_shared<const JsonDoc>(std::move(*doc));
+    }
+    const JsonNode& root = kept->root();
+    ASSERT_TRUE(root.is_object());
+    EXPECT_EQ(root.size(), 7u);
+    EXPECT_EQ(root.find("a")->str(), "b");
+    EXPECT_EQ(root.find("e")->get<std::string>(), "x\ny");
+    EXPECT_TRUE(root.find("missing") == root.end());
+    EXPECT_FALSE(root.contains("A"));
+    // The same key in two objects is one string in the document.
+    const JsonNode& inner = *root.find("o");
+    EXPECT_EQ(inner.begin().key().data(), root.begin().key().data());
+    const JsonNode& list = *inner.find("a");
+    EXPECT_TRUE(list.is_array() && list.size() == 2 && list[0].get<bool>() && list[1].is_null());
+    EXPECT_TRUE(list.find("a") == list.end());  // not an object: nothing found
+    EXPECT_EQ(list[1].size(), 0u);
+    EXPECT_EQ(root.find("a")->size(), 1u);
+    // Numbers keep their kind and read as doubles, and are written back as
+    // the tree writes them.
+    EXPECT_TRUE(root.find("u")->is_number_unsigned());
+    EXPECT_TRUE(root.find("i")->is_number_integer() && !root.find("i")->is_number_unsigned());
+    EXPECT_TRUE(root.find("n")->is_number_float());
+    EXPECT_EQ(root.find("i")->get<double>(), -3.0);
+    EXPECT_EQ(root.find("i")->get<std::int64_t>(), -3);
+    for (const char* key : {"n", "u", "i", "big"})
+        EXPECT_EQ(root.find(key)->dump(), toJson(*root.find(key)).dump()) << key;
+    EXPECT_EQ(root.find("n")->dump(), "-1.5");
+    EXPECT_EQ(root.find("big")->dump(), "1e+300");
+    EXPECT_EQ(JsonText::kindOf(*root.find("n")), "a decimal number");
+    EXPECT_EQ(JsonText::kindOf(*root.find("u")), "an integer");
+    EXPECT_EQ(JsonText::kindOf(inner), "a JSON object");
+}
+
+// A scene of many objects is a few blocks of memory, not one or more an
+// object.
+TEST(JsonDoc, AManyObjectSceneIsAFewBlocks) {
+    std::string text = R"({"name": "Flat", "objects": [)";
+    for (int i = 0; i < 20000; ++i)
+        text += (i ? "," : "") + std::string(R"({"name": "o)") + std::to_string(i) +
+                R"(", "components": [{"type": "T", "fields": {"target": "o0"}}]})";
+    text += "]}";
+    std::vector<std::string> faults;
+    const auto doc = JsonDoc::parse(text, "T", faults);
+    ASSERT_TRUE(doc);
+    const JsonNode& objects = *doc->root().find("objects");
+    ASSERT_EQ(objects.size(), 20000u);
+    EXPECT_EQ(objects[19999].find("name")->str(), "o19999");
+    EXPECT_LE(doc->blocks(), 3u);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 
 namespace vanride {
 
-using json = nlohmann::ordered_json;
+using json = JsonNode;
 
 // The wire pass: widget events to the handlers of the scene's components.
 

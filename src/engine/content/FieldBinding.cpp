@@ -12,7 +12,7 @@
 
 namespace vanride {
 
-using json = nlohmann::ordered_json;
+using json = JsonNode;
 
 // The bind pass: field values. Each field kind has one codec in the table
 // below, which reads a JSON value into the field's slot; a new kind is a new

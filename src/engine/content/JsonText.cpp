@@ -1,7 +1,7 @@
 #include "engine/content/JsonText.h"
 
-#include <charconv>
-#include <cmath>
+#include "engine/content/JsonDoc.h"
+
 #include <cstdint>
 #include <fstream>
 #include <set>
@@ -198,268 +198,6 @@ private:
     bool syntaxOk_ = true;
 };
 
-// The common case, quickly: a file of plain JSON (comments allowed) read in
-// one pass over the text, with nothing of a general parser's machinery in
-// the way. It takes only what it knows to be right and reads it exactly as
-// the full reader does; at anything else (a syntax error, a key given twice,
-// a \u escape, a number it cannot hold as read, a byte-order mark, nesting
-// past kDeep) it stops, and the whole file goes to the full reader, which
-// finds and names every fault.
-class QuickReader {
-public:
-    explicit QuickReader(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
-
-    bool read(json& out) { return value(out, 0) && blank() && p_ == end_; }
-
-private:
-    static constexpr int kDeep = 256;
-    static constexpr std::size_t kManyKeys = 24;
-
-    // Skips whitespace and comments; false at a comment that does not close
-    // or a '/' that opens none.
-    bool blank() {
-        while (p_ != end_) {
-            const char c = *p_;
-            if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
-                ++p_;
-            } else if (c == '/') {
-                if (end_ - p_ < 2) return false;
-                // A NUL byte in a comment is left to the full reader, which
-                // has its own way with it.
-                if (p_[1] == '/') {
-                    p_ += 2;
-                    while (p_ != end_ && *p_ != '\n' && *p_ != '\r') {
-                        if (*p_ == '\0') return false;
-                        ++p_;
-                    }
-                } else if (p_[1] == '*') {
-                    const std::string_view rest(p_ + 2, static_cast<std::size_t>(end_ - p_ - 2));
-                    const std::size_t close = rest.find("*/");
-                    if (close == std::string_view::npos || rest.substr(0, close).find('\0') != std::string_view::npos)
-                        return false;
-                    p_ += 2 + close + 2;
-                } else {
-                    return false;
-                }
-            } else {
-                return true;
-            }
-        }
-        return true;
-    }
-
-    bool value(json& out, int depth) {
-        if (!blank() || p_ == end_) return false;
-        switch (*p_) {
-            case '{': return object(out, depth + 1);
-            case '[': return array(out, depth + 1);
-            case '"': {
-                std::string s;
-                if (!string(s)) return false;
-                out = std::move(s);
-                return true;
-            }
-            case 't': return literal("true", out, json(true));
-            case 'f': return literal("false", out, json(false));
-            case 'n': return literal("null", out, json(nullptr));
-            default: return number(out);
-        }
-    }
-
-    bool literal(std::string_view word, json& out, json v) {
-        if (static_cast<std::size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word)
-            return false;
-        p_ += word.size();
-        out = std::move(v);
-        return true;
-    }
-
-    bool object(json& out, int depth) {
-        if (depth > kDeep) return false;
-        ++p_;  // '{'
-        const std::size_t first = members_.size();
-        std::set<std::string, std::less<>> many;  // the keys, once there are many
-        if (!blank() || p_ == end_) return false;
-        if (*p_ != '}') {
-            while (true) {
-                if (!blank() || p_ == end_ || *p_ != '"') return false;
-                std::string key;
-                if (!string(key)) return false;
-                const std::size_t count = members_.size() - first;
-                if (count < kManyKeys) {
-                    for (std::size_t i = first; i < members_.size(); ++i)
-                        if (members_[i].first == key) return false;
-                } else {
-                    if (many.empty())
-                        for (std::size_t i = first; i < members_.size(); ++i) many.insert(members_[i].first);
-                    if (!many.insert(key).second) return false;
-                }
-                if (!blank() || p_ == end_ || *p_ != ':') return false;
-                ++p_;
-                json v;
-                if (!value(v, depth)) return false;
-                members_.emplace_back(std::move(key), std::move(v));
-                if (!blank() || p_ == end_) return false;
-                if (*p_ == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (*p_ != '}') return false;
-                break;
-            }
-        }
-        ++p_;  // '}'
-        json made(json::value_t::object);
-        auto& members = made.get_ref<json::object_t&>();
-        members.reserve(members_.size() - first);
-        for (std::size_t i = first; i < members_.size(); ++i)
-            members.emplace_back(std::move(members_[i].first), std::move(members_[i].second));
-        members_.resize(first);
-        out = std::move(made);
-        return true;
-    }
-
-    bool array(json& out, int depth) {
-        if (depth > kDeep) return false;
-        ++p_;  // '['
-        const std::size_t first = items_.size();
-        if (!blank() || p_ == end_) return false;
-        if (*p_ != ']') {
-            while (true) {
-                json v;
-                if (!value(v, depth)) return false;
-                items_.push_back(std::move(v));
-                if (!blank() || p_ == end_) return false;
-                if (*p_ == ',') {
-                    ++p_;
-                    continue;
-                }
-                if (*p_ != ']') return false;
-                break;
-            }
-        }
-        ++p_;  // ']'
-        json made(json::value_t::array);
-        auto& items = made.get_ref<json::array_t&>();
-        items.reserve(items_.size() - first);
-        for (std::size_t i = first; i < items_.size(); ++i) items.push_back(std::move(items_[i]));
-        items_.resize(first);
-        out = std::move(made);
-        return true;
-    }
-
-    // A string from its opening quote on: plain characters, whole UTF-8
-    // sequences and the short escapes.
-    bool string(std::string& out) {
-        ++p_;  // '"'
-        const char* run = p_;
-        while (p_ != end_) {
-            const auto c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                out.append(run, p_);
-                ++p_;
-                return true;
-            }
-            if (c == '\\') {
-                out.append(run, p_);
-                if (end_ - p_ < 2) return false;
-                switch (p_[1]) {
-                    case '"': out += '"'; break;
-                    case '\\': out += '\\'; break;
-                    case '/': out += '/'; break;
-                    case 'b': out += '\b'; break;
-                    case 'f': out += '\f'; break;
-                    case 'n': out += '\n'; break;
-                    case 'r': out += '\r'; break;
-                    case 't': out += '\t'; break;
-                    default: return false;  // \u and anything wrong
-                }
-                p_ += 2;
-                run = p_;
-            } else if (c < 0x20) {
-                return false;
-            } else if (c < 0x80) {
-                ++p_;
-            } else {
-                const std::size_t n = utf8(c);
-                if (n == 0) return false;
-                p_ += n;
-            }
-        }
-        return false;
-    }
-
-    // The length of the well-formed UTF-8 sequence at p_ that starts with
-    // `lead`, or 0.
-    std::size_t utf8(unsigned char lead) const {
-        auto at = [this](std::ptrdiff_t i) -> unsigned { return static_cast<unsigned char>(p_[i]); };
-        const std::ptrdiff_t left = end_ - p_;
-        auto cont = [&](std::ptrdiff_t i, unsigned lo, unsigned hi) { return i < left && at(i) >= lo && at(i) <= hi; };
-        if (lead >= 0xC2 && lead <= 0xDF) return cont(1, 0x80, 0xBF) ? 2 : 0;
-        if (lead == 0xE0) return cont(1, 0xA0, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
-        if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF)
-            return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) ? 3 : 0;
-        if (lead == 0xED) return cont(1, 0x80, 0x9F) && cont(2, 0x80, 0xBF) ? 3 : 0;
-        if (lead == 0xF0) return cont(1, 0x90, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-        if (lead >= 0xF1 && lead <= 0xF3)
-            return cont(1, 0x80, 0xBF) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-        if (lead == 0xF4) return cont(1, 0x80, 0x8F) && cont(2, 0x80, 0xBF) && cont(3, 0x80, 0xBF) ? 4 : 0;
-        return 0;
-    }
-
-    // -?(0|[1-9][0-9]*)(\.[0-9]+)?([eE][+-]?[0-9]+)? as the full reader
-    // holds it: an integer without a sign unsigned, with one signed, anything
-    // with a fraction or an exponent a double.
-    bool number(json& out) {
-        const char* start = p_;
-        auto digit = [this] { return p_ != end_ && *p_ >= '0' && *p_ <= '9'; };
-        const bool negative = p_ != end_ && *p_ == '-';
-        if (negative) ++p_;
-        if (!digit()) return false;
-        if (*p_ == '0') {
-            ++p_;
-        } else {
-            while (digit()) ++p_;
-        }
-        bool whole = true;
-        if (p_ != end_ && *p_ == '.') {
-            whole = false;
-            ++p_;
-            if (!digit()) return false;
-            while (digit()) ++p_;
-        }
-        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
-            whole = false;
-            ++p_;
-            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (!digit()) return false;
-            while (digit()) ++p_;
-        }
-        if (whole && negative) {
-            std::int64_t v = 0;
-            const auto r = std::from_chars(start, p_, v);
-            if (r.ec != std::errc() || r.ptr != p_) return false;
-            out = json(static_cast<json::number_integer_t>(v));
-        } else if (whole) {
-            std::uint64_t v = 0;
-            const auto r = std::from_chars(start, p_, v);
-            if (r.ec != std::errc() || r.ptr != p_) return false;
-            out = json(static_cast<json::number_unsigned_t>(v));
-        } else {
-            double v = 0;
-            const auto r = std::from_chars(start, p_, v);
-            if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
-            out = json(static_cast<json::number_float_t>(v));
-        }
-        return true;
-    }
-
-    const char* p_;
-    const char* end_;
-    std::vector<std::pair<std::string, json>> members_;  // the open objects' members, outermost first
-    std::vector<json> items_;                             // the open arrays' items, outermost first
-};
-
 }  // namespace
 
 std::optional<json> JsonText::parse(std::string_view text, std::string_view label, std::vector<std::string>& faults) {
@@ -468,10 +206,9 @@ std::optional<json> JsonText::parse(std::string_view text, std::string_view labe
 }
 
 std::optional<json> JsonText::parseQuickly(std::string_view text) {
-    json value;
-    QuickReader reader(text);
-    if (!reader.read(value)) return std::nullopt;
-    return value;
+    auto doc = JsonDoc::readQuickly(text);
+    if (!doc) return std::nullopt;
+    return toJson(doc->root());
 }
 
 std::optional<json> JsonText::parseFully(std::string_view text, std::string_view label,
@@ -507,6 +244,20 @@ bool JsonText::readFile(const std::filesystem::path& file, std::string& text) {
         text.append(more, static_cast<std::size_t>(in.gcount()));
     }
     return !in.bad();
+}
+
+std::string_view JsonText::kindOf(const JsonNode& value) {
+    switch (value.kind()) {
+        case JsonNode::Kind::null: return "null";
+        case JsonNode::Kind::boolean: return "a boolean";
+        case JsonNode::Kind::integer:
+        case JsonNode::Kind::unsigned_integer: return "an integer";
+        case JsonNode::Kind::decimal: return "a decimal number";
+        case JsonNode::Kind::string: return "a string";
+        case JsonNode::Kind::array: return "an array";
+        case JsonNode::Kind::object: return "a JSON object";
+    }
+    return "an unreadable value";
 }
 
 std::string_view JsonText::kindOf(const json& value) {

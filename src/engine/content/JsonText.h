@@ -10,6 +10,8 @@
 
 namespace vanride {
 
+class JsonNode;
+
 // Reads the engine's JSON files (scenes, the build list) without throwing,
 // keeping the keys in file order so faults come in the order of the file.
 // Comments are allowed, as designers annotate content. A syntax error is
@@ -26,6 +28,7 @@ public:
     // up (nullopt, no fault) at anything else, a fault or anything unusual;
     // parse then hands the file to the full one, which names every fault.
     // Whatever the quick one reads, the full one reads to the same tree.
+    // The quick one is JsonDoc's reader, its document turned into this tree.
     static std::optional<nlohmann::ordered_json> parseQuickly(std::string_view text);
     static std::optional<nlohmann::ordered_json> parseFully(std::string_view text, std::string_view label,
                                                             std::vector<std::string>& faults);
@@ -36,6 +39,7 @@ public:
 
     // "a string", "an integer", "a JSON object", ... for messages.
     static std::string_view kindOf(const nlohmann::ordered_json& value);
+    static std::string_view kindOf(const JsonNode& value);
 };
 
 }  // namespace vanride

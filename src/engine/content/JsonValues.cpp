@@ -14,7 +14,7 @@
 
 namespace vanride::jsonvalue {
 
-using json = nlohmann::ordered_json;
+using json = JsonNode;
 
 std::string typeName(const std::type_info* type) {
     if (!type) return "component";

@@ -12,9 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/content/ClassRegistry.h"
+#include "engine/content/JsonDoc.h"
 #include "engine/content/SceneLoader.h"
 #include "engine/scene/Scene.h"
 
@@ -30,7 +29,7 @@ namespace vanride {
 // file, forwards included. Every fault is collected; none stops the load.
 class LoadRun {
 public:
-    using json = nlohmann::ordered_json;
+    using json = JsonNode;
 
     LoadRun(const ClassRegistry& registry, std::string_view label, Scene& scene,
             const SceneLoader::IncludeFiles* includes)
@@ -112,7 +111,7 @@ private:
     std::vector<File> files_;
     std::vector<std::size_t> reading_{0};  // the files being read, outermost first
     // The parsed include files, kept for the bind and wire passes.
-    std::vector<std::shared_ptr<const json>> documents_;
+    std::vector<std::shared_ptr<const JsonDoc>> documents_;
     // A file included again (a van body, a figure) is read and parsed once a
     // load: its path to its document and its entry in files_.
     std::unordered_map<std::string, std::pair<const json*, std::size_t>> parsed_;
@@ -124,12 +123,12 @@ private:
 // Reading JSON values into the game's types; false with `error` set (the
 // message without its place) when the value does not fit.
 namespace jsonvalue {
-bool toInt(const nlohmann::ordered_json& v, std::int32_t& out, std::string& error);
-bool toFloat(const nlohmann::ordered_json& v, float& out, std::string& error);
-bool toDouble(const nlohmann::ordered_json& v, double& out, std::string& error);
-bool toVec3(const nlohmann::ordered_json& v, Vec3& out, std::string& error);
-bool toColor(const nlohmann::ordered_json& v, Color& out, std::string& error);
-bool toArg(ArgKind kind, const nlohmann::ordered_json& v, HandlerArg& out);
+bool toInt(const JsonNode& v, std::int32_t& out, std::string& error);
+bool toFloat(const JsonNode& v, float& out, std::string& error);
+bool toDouble(const JsonNode& v, double& out, std::string& error);
+bool toVec3(const JsonNode& v, Vec3& out, std::string& error);
+bool toColor(const JsonNode& v, Color& out, std::string& error);
+bool toArg(ArgKind kind, const JsonNode& v, HandlerArg& out);
 std::string_view argName(ArgKind kind);
 // The class name of a component type for messages: "VehicleCamera", not
 // the mangled or namespaced name.

@@ -12,15 +12,15 @@
 
 namespace vanride {
 
-using json = nlohmann::ordered_json;
+using json = JsonNode;
 
 // The build pass: the file's top level, its assets and its object tree, with
 // each component created (unbound) and queued for the bind and wire passes.
 
 std::vector<std::string> LoadRun::load(std::string_view text) {
-    auto root = JsonText::parse(text, files_[0].label, faults_);
-    if (!root) return std::move(faults_);
-    return load(*root);
+    auto doc = JsonDoc::parse(text, files_[0].label, faults_);
+    if (!doc) return std::move(faults_);
+    return load(doc->root());
 }
 
 bool LoadRun::staysInside(std::string_view path) const {
@@ -199,7 +199,7 @@ void LoadRun::material(const json& node, const std::string& where) {
                     fault(where, fmt::format("floats.{}: {}", f.key(), error));
                     ok = false;
                 } else {
-                    m.floats[f.key()] = value;
+                    m.floats[std::string(f.key())] = value;
                 }
             }
         }
@@ -310,7 +310,7 @@ void LoadRun::component(const json& node, SceneObject& o, const std::string& pat
     }
     Component& c = spec->create(o);
     for (auto it = node.begin(); it != node.end(); ++it) {
-        const std::string& key = it.key();
+        const std::string_view key = it.key();
         if (key == "type" || key == "enabled" || key == "fields") continue;
         bool isEvent = false;
         for (const auto& e : spec->events) isEvent = isEvent || e.name == key;
@@ -386,7 +386,7 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
             if (!loaded) run.failedIncludes_.insert(parentPath);
         }
     } failed{*this, parentPath, loaded};
-    const json& value = node["include"];
+    const json& value = *node.find("include");
     if (!value.is_string() || value.get<std::string>().empty()) {
         fault(where, fmt::format("include: expected a file name, got {}", JsonText::kindOf(value)));
         return;
@@ -420,7 +420,7 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
         reading_.push_back(seen->second.second);
     } else {
         std::string label = includes_->label ? includes_->label(normal) : normal;
-        std::shared_ptr<const json> doc;
+        std::shared_ptr<const JsonDoc> doc;
         if (includes_->files) {
             SceneFiles::Read read = SceneFiles::Read::ok;
             doc = includes_->files->document(includes_->dir / normal, label, faults_, read);
@@ -435,18 +435,18 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
                 fault(where, fmt::format("include \"{}\": cannot read the file", path));
                 return;
             }
-            auto root = JsonText::parse(text, label, faults_);
-            if (!root) return;
-            doc = std::make_shared<const json>(std::move(*root));
+            auto read = JsonDoc::parseKept(std::move(text), label, faults_);
+            if (!read) return;
+            doc = std::make_shared<const JsonDoc>(std::move(*read));
         }
         documents_.push_back(std::move(doc));
-        parsed = documents_.back().get();
+        parsed = &documents_.back()->root();
         files_.push_back({label, normal});
         reading_.push_back(files_.size() - 1);
         parsed_.emplace(normal, std::pair{parsed, files_.size() - 1});
     }
     const json& doc = *parsed;
-    loaded = doc.is_object() && doc.contains("objects") && doc["objects"].is_array();
+    loaded = doc.is_object() && doc.contains("objects") && doc.find("objects")->is_array();
     if (!doc.is_object()) {
         fault("", fmt::format("expected a JSON object at the top, got {}", JsonText::kindOf(doc)));
     } else {

@@ -1,12 +1,11 @@
 #include "engine/content/SceneFiles.h"
 
-
 #include "engine/content/JsonText.h"
 #include "engine/content/SceneLoader.h"
 
 namespace vanride {
 
-std::shared_ptr<const SceneFiles::json> SceneFiles::document(const std::filesystem::path& file, std::string_view label,
+std::shared_ptr<const JsonDoc> SceneFiles::document(const std::filesystem::path& file, std::string_view label,
                                                              std::vector<std::string>& faults, Read& read) {
     const std::string key = file.generic_string();
     {
@@ -21,7 +20,7 @@ std::shared_ptr<const SceneFiles::json> SceneFiles::document(const std::filesyst
         read = Read::unreadable;
         return nullptr;
     }
-    auto root = JsonText::parse(text, label, faults);
+    auto root = JsonDoc::parseKept(std::move(text), label, faults);
     std::lock_guard lock(mutex_);
     ++parses_;
     if (!root) {
@@ -29,7 +28,7 @@ std::shared_ptr<const SceneFiles::json> SceneFiles::document(const std::filesyst
         return nullptr;
     }
     read = Read::ok;
-    auto doc = std::make_shared<const json>(std::move(*root));
+    auto doc = std::make_shared<const JsonDoc>(std::move(*root));
     documents_.emplace(key, doc);
     return doc;
 }

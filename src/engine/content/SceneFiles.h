@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include "engine/content/JsonDoc.h"
 
 namespace vanride {
 
@@ -24,14 +24,12 @@ namespace vanride {
 // tried again, and faults again, on every load.
 class SceneFiles {
 public:
-    using json = nlohmann::ordered_json;
-
     enum class Read { ok, unreadable, faulty };
 
     // The parsed document of `file`; null with `read` telling why when the
     // file cannot be read (no fault added) or does not parse (its faults,
     // named by `label`, added to `faults`).
-    std::shared_ptr<const json> document(const std::filesystem::path& file, std::string_view label,
+    std::shared_ptr<const JsonDoc> document(const std::filesystem::path& file, std::string_view label,
                                          std::vector<std::string>& faults, Read& read);
 
     // SceneLoader::staysInside, asked once for each folder and path.
@@ -42,7 +40,7 @@ public:
 
 private:
     mutable std::mutex mutex_;  // scenes may load on a worker while another plays
-    std::unordered_map<std::string, std::shared_ptr<const json>> documents_;
+    std::unordered_map<std::string, std::shared_ptr<const JsonDoc>> documents_;
     std::unordered_map<std::string, bool> inside_;
     std::size_t parses_ = 0;
 };

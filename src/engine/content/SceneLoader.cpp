@@ -20,7 +20,7 @@ std::vector<std::string> SceneLoader::loadFile(const std::filesystem::path& file
         if (read == SceneFiles::Read::unreadable) return {fmt::format("{}: cannot read the file", label)};
         if (doc) {
             LoadRun run(registry_, label, scene, &*includes_);
-            faults = run.load(*doc);
+            faults = run.load(doc->root());
         }
         for (std::string& fault : faults) fault = Log::oneLine(fault);
         return faults;
