@@ -88,8 +88,15 @@ private:
     void filePath(const json& node, const char* key, std::string_view where, std::string& out);
     void clip(const json& node, const std::string& where);
     void material(const json& node, const std::string& where);
-    void object(const json& node, SceneObject* parent, const std::string& parentPath, const std::string& where,
-                int depth);
+    // Where an object is written: item `index` of the file's "objects", or
+    // of its parent's "children"; put into words ("objects[3]",
+    // "Road/Kerb: children[2]") only for a fault.
+    struct Listed {
+        bool inObjects;
+        std::size_t index;
+    };
+    static std::string placeOf(const std::string& parentPath, Listed at);
+    void object(const json& node, SceneObject* parent, const std::string& parentPath, Listed at, int depth);
     void component(const json& node, SceneObject& o, const std::string& path, std::size_t index);
     void include(const json& node, SceneObject* parent, const std::string& parentPath, const std::string& where,
                  int depth);

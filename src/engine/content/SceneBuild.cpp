@@ -3,6 +3,7 @@
 #include <memory>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -51,7 +52,7 @@ std::vector<std::string> LoadRun::load(const json& top) {
         fault("", fmt::format("objects: expected an array, got {}", JsonText::kindOf(*objects)));
     } else {
         for (std::size_t i = 0; i < objects->size(); ++i)
-            object((*objects)[i], nullptr, "", fmt::format("objects[{}]", i), 1);
+            object((*objects)[i], nullptr, "", Listed{true, i}, 1);
     }
     // Second pass: every object exists now, so references may point
     // anywhere in the file, forwards included.
@@ -211,29 +212,34 @@ void LoadRun::material(const json& node, const std::string& where) {
     if (ok) scene_.addMaterial(std::move(m));
 }
 
+std::string LoadRun::placeOf(const std::string& parentPath, Listed at) {
+    return at.inObjects ? fmt::format("objects[{}]", at.index) : fmt::format("{}: children[{}]", parentPath, at.index);
+}
+
 // First pass: the object, its components (unbound) and its children.
-void LoadRun::object(const json& node, SceneObject* parent, const std::string& parentPath, const std::string& where,
-            int depth) {
+void LoadRun::object(const json& node, SceneObject* parent, const std::string& parentPath, Listed at, int depth) {
     if (!node.is_object()) {
-        fault(where, fmt::format("expected a JSON object, got {}", JsonText::kindOf(node)));
+        fault(placeOf(parentPath, at), fmt::format("expected a JSON object, got {}", JsonText::kindOf(node)));
         return;
     }
     if (node.contains("include")) {
-        include(node, parent, parentPath, where, depth);
+        include(node, parent, parentPath, placeOf(parentPath, at), depth);
         return;
     }
     auto nameIt = node.find("name");
     if (nameIt == node.end()) {
-        fault(where, "missing \"name\"");
+        fault(placeOf(parentPath, at), "missing \"name\"");
         return;
     }
-    if (!nameIt->is_string() || nameIt->get<std::string>().empty()) {
-        fault(where, fmt::format("name: expected a non-empty string, got {}", JsonText::kindOf(*nameIt)));
+    if (!nameIt->is_string() || nameIt->str().empty()) {
+        fault(placeOf(parentPath, at),
+              fmt::format("name: expected a non-empty string, got {}", JsonText::kindOf(*nameIt)));
         return;
     }
     std::string name = nameIt->get<std::string>();
     if (name.find('/') != std::string::npos) {
-        fault(where, fmt::format("name \"{}\" may not contain '/', which separates object paths", name));
+        fault(placeOf(parentPath, at),
+              fmt::format("name \"{}\" may not contain '/', which separates object paths", name));
         return;
     }
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
@@ -246,7 +252,7 @@ void LoadRun::object(const json& node, SceneObject* parent, const std::string& p
         else
             fault(path, fmt::format("active: expected a boolean, got {}", JsonText::kindOf(*it)));
     }
-    SceneObject& o = scene_.create(name, parent, active);
+    SceneObject& o = scene_.create(std::move(name), parent, active);
     if (auto it = node.find("tag"); it != node.end()) {
         if (it->is_string())
             o.setTag(it->get<std::string>());
@@ -282,24 +288,25 @@ void LoadRun::object(const json& node, SceneObject* parent, const std::string& p
             fault(path, fmt::format("objects nest deeper than {} levels", SceneLoader::maxDepth));
         } else {
             for (std::size_t i = 0; i < it->size(); ++i)
-                object((*it)[i], &o, path, fmt::format("{}: children[{}]", path, i), depth + 1);
+                object((*it)[i], &o, path, Listed{false, i}, depth + 1);
         }
     }
 }
 
 void LoadRun::component(const json& node, SceneObject& o, const std::string& path, std::size_t index) {
-    std::string where = fmt::format("components[{}]", index);
+    // Put into words only for a fault.
+    auto where = [index] { return fmt::format("components[{}]", index); };
     if (!node.is_object()) {
-        fault(path, fmt::format("{}: expected a JSON object, got {}", where, JsonText::kindOf(node)));
+        fault(path, fmt::format("{}: expected a JSON object, got {}", where(), JsonText::kindOf(node)));
         return;
     }
     auto typeIt = node.find("type");
     if (typeIt == node.end()) {
-        fault(path, where + ": missing \"type\"");
+        fault(path, where() + ": missing \"type\"");
         return;
     }
     if (!typeIt->is_string()) {
-        fault(path, fmt::format("{}: type: expected a string, got {}", where, JsonText::kindOf(*typeIt)));
+        fault(path, fmt::format("{}: type: expected a string, got {}", where(), JsonText::kindOf(*typeIt)));
         return;
     }
     std::string type = typeIt->get<std::string>();
@@ -459,7 +466,7 @@ void LoadRun::include(const json& node, SceneObject* parent, const std::string& 
             fault("", fmt::format("objects: expected an array, got {}", JsonText::kindOf(*objects)));
         } else {
             for (std::size_t i = 0; i < objects->size(); ++i)
-                object((*objects)[i], parent, parentPath, fmt::format("objects[{}]", i), depth);
+                object((*objects)[i], parent, parentPath, Listed{true, i}, depth);
         }
     }
     reading_.pop_back();
