@@ -75,7 +75,7 @@ TEST_F(WindowModule, AHeadlessRunNeedsNeitherTheModuleNorTheWindowsLibraries) {
     // What the loader maps for the program, as ldd lists it.
     auto libs = shell("LD_TRACE_LOADED_OBJECTS=1 '" + program.string() + "'");
     ASSERT_EQ(libs.code, 0) << libs.output;
-    EXPECT_NE(libs.output.find("libsqlite3"), std::string::npos) << libs.output;
+    EXPECT_NE(libs.output.find("libstdc++"), std::string::npos) << libs.output;
     for (const char* lib : {"libSDL2", "libGLES", "libEGL", "libopenal", "libsndfile", "libfreetype", "libpng", "libX11",
                             "libpulse", "libvorbis"})
         EXPECT_EQ(libs.output.find(lib), std::string::npos) << lib << " is loaded headless:\n" << libs.output;
@@ -101,7 +101,7 @@ TEST_F(WindowModule, AModuleThatIsNotThisGamesIsRefusedInOneLine) {
     fs::create_directories(module.parent_path());
     struct Case {
         const char* what;
-        std::string contents;  // empty: a copy of the store's library, a real one
+        std::string contents;  // empty: a copy of the maths library, a real one
         std::string says;
     };
     for (const Case& c : {Case{"not a library", "this is not a shared object\n", "cannot be loaded: "},
@@ -109,7 +109,7 @@ TEST_F(WindowModule, AModuleThatIsNotThisGamesIsRefusedInOneLine) {
         fs::remove(module);
         if (c.contents.empty()) {
             auto where = shell("LD_TRACE_LOADED_OBJECTS=1 '" + program.string() +
-                               "' | sed -n 's/.*libsqlite3\\.so[.0-9]* => \\([^ ]*\\).*/\\1/p'");
+                               "' | sed -n 's/.*libm\\.so[.0-9]* => \\([^ ]*\\).*/\\1/p'");
             const std::string library = where.output.substr(0, where.output.find('\n'));
             ASSERT_TRUE(fs::is_regular_file(library)) << where.output;
             fs::copy_file(library, module);
