@@ -476,7 +476,11 @@ void MoverStep::turnWheel(VehicleWheel& wheel, CarrierPlace& place) {
 }
 
 void MoverStep::lateStep(double gameTime, double frameSeconds, bool posesLooks) {
-    for (Animator* a : animators_) animate(*a, frameSeconds);
+    // Most animators stand idle on hidden objects: those are passed over
+    // here, without the call.
+    for (Animator* a : animators_)
+        if (!(a->poses.empty() && a->swings.empty()) && a->enabled() && a->object().activeInHierarchy())
+            animate(*a, frameSeconds);
     // Nothing else moves between the limbs and wheels of one frame: each
     // carrier is placed once as long as no swing moves it.
     if (posesLooks) {

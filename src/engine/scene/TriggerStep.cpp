@@ -137,15 +137,22 @@ void TriggerStep::collectBoxOverlaps() {
         auto first = std::lower_bound(byX_.begin(), byX_.end(), at.x - room,
                                       [](const ByX& e, float x) { return e.x < x; });
         auto last = std::upper_bound(first, byX_.end(), at.x + room, [](float x, const ByX& e) { return x < e.x; });
+        auto look = [&](std::uint32_t m) {
+            if (claimed && claimedMovers_[m]) return;
+            const Vec3 d = moverPositions_[m] - at;
+            if (d.x * d.x + d.y * d.y + d.z * d.z > reachSquared || movers_[m] == &o) return;
+            if (contains(volume, at, rotation, moverPositions_[m])) overlaps_.push_back({&volume, movers_[m]});
+        };
+        // Mostly none or one is near: no list to sort then.
+        if (first == last) continue;
+        if (last - first == 1) {
+            look(first->mover);
+            continue;
+        }
         near_.clear();
         for (auto it = first; it != last; ++it) near_.push_back(it->mover);
         std::sort(near_.begin(), near_.end());
-        for (std::uint32_t m : near_) {
-            if (claimed && claimedMovers_[m]) continue;
-            const Vec3 d = moverPositions_[m] - at;
-            if (d.x * d.x + d.y * d.y + d.z * d.z > reachSquared || movers_[m] == &o) continue;
-            if (contains(volume, at, rotation, moverPositions_[m])) overlaps_.push_back({&volume, movers_[m]});
-        }
+        for (std::uint32_t m : near_) look(m);
     }
 }
 
