@@ -79,9 +79,11 @@ class WheelRays : public btVehicleRaycaster {
 
 public:
     // tick: counts the world's sub-steps; scenery: the scenery's rebuilds.
-    WheelRays(btDynamicsWorld& world, const btCollisionObject& chassis, const std::uint64_t& tick,
-              const std::uint64_t& scenery)
-        : world_(world), chassis_(chassis), tick_(tick), scenery_(scenery) {}
+    // solids: every body of the world that a ray can hit (all but the
+    // volumes' ghosts, which push nothing), kept by the world.
+    WheelRays(const std::vector<const btCollisionObject*>& solids, const btCollisionObject& chassis,
+              const std::uint64_t& tick, const std::uint64_t& scenery)
+        : solids_(solids), chassis_(chassis), tick_(tick), scenery_(scenery) {}
     // The van whose wheels cast: its wheels are placed for the sub-step
     // before the first of them casts.
     void setVehicle(const btRaycastVehicle* vehicle) { vehicle_ = vehicle; }
@@ -162,21 +164,17 @@ private:
         const btVector3 room(0.01f, 0.01f, 0.01f);
         gatheredLow_ = low - room;
         gatheredHigh_ = high + room;
-        struct Candidates : btBroadphaseAabbCallback {
-            const btCollisionObject* self;
-            WheelRays* rays;
-            bool process(const btBroadphaseProxy* proxy) override {
-                auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
-                if (o == self || !o->hasContactResponse()) return true;
-                rays->addNear(*o, static_cast<const btDbvtProxy*>(proxy)->leaf->volume);
-                return true;
-            }
-        } candidates;
-        candidates.self = &chassis_;
-        candidates.rays = this;
+        // The bodies whose bounds, as the broadphase holds them, meet the
+        // gathered box: what a search of the broadphase would give, from the
+        // handful of bodies that can be hit instead of every volume too.
+        const btDbvtVolume gathered = btDbvtVolume::FromMM(gatheredLow_, gatheredHigh_);
         used_ = 0;
         others_ = 0;
-        world_.getBroadphase()->aabbTest(gatheredLow_, gatheredHigh_, candidates);
+        for (const btCollisionObject* o : solids_) {
+            if (o == &chassis_ || !o->hasContactResponse()) continue;
+            const auto* proxy = static_cast<const btDbvtProxy*>(o->getBroadphaseHandle());
+            if (proxy && proxy->leaf && Intersect(proxy->leaf->volume, gathered)) addNear(*o, proxy->leaf->volume);
+        }
     }
 
     void addNear(const btCollisionObject& o, const btDbvtVolume& bounds) {
@@ -346,7 +344,7 @@ private:
         return true;
     }
 
-    btDynamicsWorld& world_;
+    const std::vector<const btCollisionObject*>& solids_;
     const btCollisionObject& chassis_;
     const std::uint64_t& tick_;
     const std::uint64_t& scenery_;
@@ -400,7 +398,16 @@ struct Kinematic {
     std::unique_ptr<btCompoundShape> shape;
     std::unique_ptr<btRigidBody> body;  // once its pieces are known
     bool looked = false;                // its pieces were looked for
+    bool asleep = false;                // far from every van: out of Bullet's step (below)
 };
+// A kinematic body only ever meets the vans. One farther than this from
+// every van (from where it is and from where Bullet's broadphase last saw
+// it) is left asleep: Bullet neither refreshes its bounds nor works out its
+// speed at each sub-step, and the game still moves it. Woken as soon as a van
+// comes nearer, it takes the step before's place as where it comes from, so
+// Bullet gives it the speed it would have had awake. Vans and cars move well
+// under a metre a step, so nothing can close this gap within one.
+constexpr btScalar kKinematicWake = 10.0f;
 // A kinematic body that moved further than this in one step was placed (a
 // car come round again below the road), not driven: it lands there at rest.
 constexpr float kKinematicJump = 5.0f;
@@ -430,6 +437,11 @@ struct Volume {
     std::unique_ptr<btBoxShape> shape;
     std::unique_ptr<btPairCachingGhostObject> ghost;
     btTransform placed;  // where the ghost was last put
+    // Where its object stood when last looked at: while it stands there the
+    // ghost stays where it is.
+    bool seen = false;
+    Vec3 seenPosition{};
+    Quat seenRotation{};
 };
 
 // Whether the van's body touches the volume: Bullet's own box-box test of
@@ -494,32 +506,66 @@ btDefaultCollisionConstructionInfo smallPools() {
 // that test, as long as it was also nowhere near at the sub-step before:
 // then Bullet holds nothing for the pair (it drops a piece's contacts in the
 // first test after the piece is left behind), and the test would find
-// nothing and change nothing.
+// nothing and change nothing. The same holds for the ground, which spans
+// everything: a van's body well above it is not tested against it.
 class Dispatcher : public btCollisionDispatcher {
 public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool stepping = false;
-    const btCollisionObject* solid = nullptr;  // the solid scenery's body
+    const btCollisionObject* solid = nullptr;   // the solid scenery's body
+    const btCollisionObject* ground = nullptr;  // the ground: the plane y = 0
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
         if (stepping && (!a->hasContactResponse() || !b->hasContactResponse())) return false;
-        if (stepping && solid && (a == solid || b == solid)) {
-            const btCollisionObject& body = a == solid ? *b : *a;
-            const bool near = nearAnyPiece(body);
-            bool& was = wasNear_[&body];
-            const bool apart = !near && !was;
-            was = near;
-            if (apart) return false;
+        if (stepping && ((solid && (a == solid || b == solid)) || (ground && (a == ground || b == ground)))) {
+            const btCollisionObject* other = (a == solid || a == ground) ? a : b;
+            const btCollisionObject& body = other == a ? *b : *a;
+            // Asked again within one pass (Bullet asks when it makes the
+            // pair's algorithms), the pair gets the pass's first answer.
+            Near& n = nearOf(body, other);
+            if (n.pass != pass_) {
+                n.pass = pass_;
+                const bool near = other == solid ? nearAnyPiece(body) : nearGround(body);
+                n.apart = !near && !n.was;
+                n.was = near;
+            }
+            if (n.apart) return false;
         }
         return btCollisionDispatcher::needsCollision(a, b);
+    }
+    void dispatchAllCollisionPairs(btOverlappingPairCache* pairs, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        ++pass_;
+        btCollisionDispatcher::dispatchAllCollisionPairs(pairs, info, dispatcher);
     }
     // A new scenery: nothing is held for its pairs yet.
     void sceneryChanged(const btCollisionObject* body) {
         solid = body;
-        wasNear_.clear();
+        std::erase_if(near_, [&](const Near& n) { return n.other != ground; });
+    }
+    // A body leaves the world: what was kept of its pairs goes with it.
+    void bodyGone(const btCollisionObject* body) {
+        std::erase_if(near_, [&](const Near& n) { return n.body == body; });
     }
 
 private:
     static constexpr btScalar kRoom = 0.5f;
+    // The van's body rides some 30 cm over the ground on its springs; Bullet
+    // makes a contact within a few centimetres (its contact threshold, and
+    // the box tilted a little to find more corners).
+    static constexpr btScalar kGroundRoom = 0.2f;
+
+    struct Near {
+        const btCollisionObject* body;
+        const btCollisionObject* other;
+        std::uint64_t pass = 0;
+        bool was = false;    // near at the pass before
+        bool apart = false;  // this pass's answer: left out
+    };
+    Near& nearOf(const btCollisionObject& body, const btCollisionObject* other) {
+        for (Near& n : near_)
+            if (n.body == &body && n.other == other) return n;
+        return near_.emplace_back(Near{&body, other});
+    }
 
     bool nearAnyPiece(const btCollisionObject& body) const {
         const auto* compound = static_cast<const btCompoundShape*>(solid->getCollisionShape());
@@ -535,8 +581,14 @@ private:
         if (node->isleaf()) return true;
         return meets(node->childs[0], box) || meets(node->childs[1], box);
     }
+    static bool nearGround(const btCollisionObject& body) {
+        btVector3 low, high;
+        body.getCollisionShape()->getAabb(body.getWorldTransform(), low, high);
+        return low.y() <= kGroundRoom;
+    }
 
-    std::unordered_map<const btCollisionObject*, bool> wasNear_;  // by a van's body
+    std::uint64_t pass_ = 0;
+    std::vector<Near> near_;  // by a van's body and the ground or the scenery
 };
 
 // Bullet times each part of its step into a tree of named zones, read by
@@ -583,6 +635,22 @@ struct BulletPhysics::World {
     bool sceneryChanged = false;
     std::uint64_t ticks = 0;  // Bullet's sub-steps, counted as each begins
     std::uint64_t sceneryVersion = 0;  // one more at each drop and rebuild
+    // Every body a wheel's ray can hit: the ground, the scenery, the vans and
+    // the kinematic bodies (not the volumes' ghosts); made anew whenever one
+    // comes or goes.
+    std::vector<const btCollisionObject*> solids;
+    // This step's bounds of each van with the room that wakes a kinematic body.
+    std::vector<std::pair<btVector3, btVector3>> vanReach;
+
+    void listSolids() {
+        solids.clear();
+        solids.push_back(ground.get());
+        for (Scenery* part : {&road, &solid})
+            if (part->body) solids.push_back(part->body.get());
+        for (const auto& k : kinematics)
+            if (k->body) solids.push_back(k->body.get());
+        for (const auto& van : vans) solids.push_back(van->body.get());
+    }
 
     World() {
         world.setGravity(btVector3(0, -9.81f, 0));
@@ -598,6 +666,8 @@ struct BulletPhysics::World {
         ground = std::make_unique<btRigidBody>(info);
         ground->setFriction(1.0f);
         world.addRigidBody(ground.get());
+        dispatcher.ground = ground.get();
+        listSolids();
     }
     ~World() {
         while (!vans.empty()) removeVan(*vans.back());
@@ -637,7 +707,7 @@ struct BulletPhysics::World {
         tuning.m_frictionSlip = 2.5f;
         tuning.m_maxSuspensionForce = 60000.0f;
         constexpr float radius = 0.4f, rest = 0.35f;
-        auto rays = std::make_unique<WheelRays>(world, *van->body, ticks, sceneryVersion);
+        auto rays = std::make_unique<WheelRays>(solids, *van->body, ticks, sceneryVersion);
         van->vehicle = std::make_unique<btRaycastVehicle>(tuning, van->body.get(), rays.get());
         rays->setVehicle(van->vehicle.get());
         van->raycaster = std::move(rays);
@@ -655,6 +725,7 @@ struct BulletPhysics::World {
         vanAt[&o] = van.get();
         vanOfBody[van->body.get()] = van.get();
         vans.push_back(std::move(van));
+        listSolids();
     }
 
     void removeVan(Van& van) {
@@ -663,7 +734,9 @@ struct BulletPhysics::World {
         vanOf.erase(van.controller);
         vanAt.erase(&van.controller->object());
         vanOfBody.erase(van.body.get());
+        dispatcher.bodyGone(van.body.get());
         std::erase_if(vans, [&](const std::unique_ptr<Van>& v) { return v.get() == &van; });
+        listSolids();
     }
 
     // The game moved the van (a stop, a start point): take it there at rest.
@@ -788,11 +861,11 @@ struct BulletPhysics::World {
         world.addRigidBody(k.body.get(), btBroadphaseProxy::KinematicFilter,
                            btBroadphaseProxy::AllFilter & ~(btBroadphaseProxy::StaticFilter | btBroadphaseProxy::KinematicFilter |
                                                             btBroadphaseProxy::SensorTrigger | kRoadFilter));
+        listSolids();
     }
 
     // Where the game put it since the last step.
-    static void moveKinematic(Kinematic& k) {
-        const btTransform t = transformOf(k.state->object());
+    static void moveKinematic(Kinematic& k, const btTransform& t) {
         btRigidBody& body = *k.body;
         if ((t.getOrigin() - body.getWorldTransform().getOrigin()).length() > kKinematicJump)
             body.setInterpolationWorldTransform(t);
@@ -829,6 +902,7 @@ struct BulletPhysics::World {
             part->shape.reset();
             part->places.clear();
         }
+        listSolids();
     }
 
     void rebuildScenery() {
@@ -862,6 +936,7 @@ struct BulletPhysics::World {
                 dispatcher.sceneryChanged(part->body.get());
             }
         }
+        listSolids();
     }
 
     template <class T, class Map>
@@ -906,9 +981,12 @@ void BulletPhysics::onComponentDeactivated(Component& component) {
     if (auto it = w.vanOf.find(vanKey); it != w.vanOf.end()) w.removeVan(*it->second);
     w.remove(w.statics, w.staticOf, component, [&](Static&) { w.dropScenery(); });
     w.remove(w.volumes, w.volumeOf, component, [&](Volume& v) { w.world.removeCollisionObject(v.ghost.get()); });
+    bool solidGone = false;
     w.remove(w.kinematics, w.kinematicOf, component, [&](Kinematic& k) {
         if (k.body) w.world.removeRigidBody(k.body.get());
+        solidGone = k.body != nullptr;
     });
+    if (solidGone) w.listSolids();
 }
 
 void BulletPhysics::onComponentDestroyed(Component& component) { onComponentDeactivated(component); }
@@ -937,16 +1015,51 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
         World::drive(*van);
     }
     for (auto& v : w.volumes) {
-        const btTransform t = transformOf(v->volume->object());
+        const SceneObject& o = v->volume->object();
+        const Vec3 at = o.position();
+        const Quat turn = o.rotation();
+        if (v->seen && at == v->seenPosition && turn == v->seenRotation) continue;
+        v->seen = true;
+        v->seenPosition = at;
+        v->seenRotation = turn;
+        const btTransform t(toBt(turn), toBt(at));
         if (t == v->placed) continue;
         v->placed = t;
         v->ghost->setWorldTransform(t);
         w.world.updateSingleAabb(v->ghost.get());
     }
 
+    // The vans' bounds, with room, against which the kinematic bodies are
+    // found far or near.
+    w.vanReach.clear();
+    for (auto& van : w.vans) {
+        btVector3 low, high;
+        van->body->getCollisionShape()->getAabb(van->body->getWorldTransform(), low, high);
+        const btVector3 room(kKinematicWake, kKinematicWake, kKinematicWake);
+        w.vanReach.push_back({low - room, high + room});
+    }
     for (auto& k : w.kinematics) {
         if (!k->looked) w.buildKinematic(*k);
-        if (k->body) World::moveKinematic(*k);
+        if (!k->body) continue;
+        const btTransform t = transformOf(k->state->object());
+        btRigidBody& body = *k->body;
+        btVector3 low, high;
+        k->shape->getAabb(t, low, high);
+        const btBroadphaseProxy* proxy = body.getBroadphaseHandle();
+        bool near = false;
+        for (const auto& [reachLow, reachHigh] : w.vanReach)
+            if (TestAabbAgainstAabb2(low, high, reachLow, reachHigh) ||
+                (proxy && TestAabbAgainstAabb2(proxy->m_aabbMin, proxy->m_aabbMax, reachLow, reachHigh)))
+                near = true;
+        if (near && k->asleep) {
+            k->asleep = false;
+            body.forceActivationState(DISABLE_DEACTIVATION);
+            body.setInterpolationWorldTransform(body.getWorldTransform());
+        } else if (!near && !k->asleep) {
+            k->asleep = true;
+            body.forceActivationState(ISLAND_SLEEPING);
+        }
+        World::moveKinematic(*k, t);
     }
     if (w.sceneryChanged) w.rebuildScenery();
 

@@ -348,6 +348,35 @@ TEST_F(Physics, ACarMovedOnItsRouteCarriesItsBodyWithItAndOneHiddenIsNoLongerSol
     EXPECT_GT(v.object().position().z, 60) << "a hidden car still stopped the van";
 }
 
+// A car far from the van is left out of Bullet's step until the van is
+// near: one that comes at a van standing across its lane from 60 m away,
+// not stopping for it, still shoves the van aside as it arrives.
+TEST_F(Physics, ACarComingFromFarAwayShovesAVanStandingInItsWay) {
+    SceneObject& c = car(w, {0, 0.1f, 60}, {{0, 0.1f, -300}}, 8, true);
+    c.get<RouteMover>()->gap = 0;  // it does not wait for what stands in its lane
+    VehicleController& v = van({0, 0.5f, 0});
+    v.object().setRotation(Quat::axisAngle({0, 1, 0}, 90));  // across the lane
+    w.runFor(1);
+    const Vec3 stood = v.object().position();
+    EXPECT_LT(flat(v.object().position() - stood), 0.05f);
+    w.runFor(9);  // the car reaches the van after some 7 s
+    EXPECT_LT(c.position().z, -5.0f) << "the car did not get past the van";
+    EXPECT_GT(std::abs(v.object().position().x) + std::abs(v.object().position().z), 2.0f)
+        << "the car passed through the van";
+}
+
+// The van's body, well above the ground on its springs, is not tested
+// against it, but one that comes down onto it lands there: a van dropped on
+// its roof beside the road comes to rest on the ground.
+TEST_F(Physics, AVanDroppedOnItsRoofLandsOnTheGround) {
+    VehicleController& c = van({40, 4, 0});
+    c.object().setRotation(Quat::axisAngle({0, 0, 1}, 180));
+    w.runFor(4);
+    // Upside down the roof lies 1.6 m below the van's origin.
+    EXPECT_NEAR(c.object().position().y, 1.6f, 0.15f) << "the van fell through the ground or hangs above it";
+    EXPECT_LT(flat(c.object().get<RigidBody>()->velocity), 0.1f);
+}
+
 // What lies across the lane at 30 m: the wheels ride over what is thin and
 // flat (a kerb, a raised crossing), whatever stands higher stops the body,
 // also a wall thinner than a kerb is high.
