@@ -119,7 +119,8 @@ void main() {
 // weighs the four nearest texels' results). Built in variants, each with
 // only what a frame needs: LIGHTS lights, SHADOW_LIGHT the one that casts
 // (-1: none), WEATHER for rain and snow on the surfaces out in the open,
-// FOG for the fog; the rest is compiled out rather than branched over,
+// FOG for the fog, TEXTURED for surfaces with a picture; the rest is
+// compiled out rather than branched over,
 // since a software rasteriser pays for every term at every pixel.
 const char* kMeshFs = R"(
 precision highp float;
@@ -130,8 +131,9 @@ in vec2 vUv;
 in vec4 vColor;
 in float vEmission;
 in float vWeathered;
-uniform int uTextured;
+#if TEXTURED
 uniform sampler2D uTex;
+#endif
 uniform vec3 uAmbient;
 #if LIGHTS > 0
 uniform vec3 uLightDir[LIGHTS];
@@ -150,8 +152,8 @@ out vec4 oColor;
 #if SHADOW_LIGHT >= 0
 float sunShadow(vec3 n, float nl) {
     vec3 p = vWorld + n * uNormalOffset * (1.5 - nl);
-    vec4 s = uShadowMat * vec4(p, 1.0);
-    vec3 c = s.xyz / s.w;
+    // The sun's projection is orthographic: no divide by w.
+    vec3 c = (uShadowMat * vec4(p, 1.0)).xyz;
     vec2 edge = min(c.xy, 1.0 - c.xy);
     if (edge.x <= 0.0 || edge.y <= 0.0 || c.z >= 1.0) return 1.0;
     float lit = texture(uShadowMap, vec3(c.xy, c.z - 0.0004));
@@ -164,7 +166,9 @@ void main() {
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     vec4 base = vColor;
-    if (uTextured == 1) base *= texture(uTex, vUv);
+#if TEXTURED
+    base *= texture(uTex, vUv);
+#endif
     vec3 light = uAmbient;
 #if WEATHER
     // Rain and snow lie on the faces that look up.
@@ -273,17 +277,24 @@ void main() {
 }
 )";
 
-const char* k2dFs = R"(#version 300 es
+// The 2D layer's three kinds of quad, each its own program (a software
+// rasteriser would pay at every pixel for the branches not taken): flat
+// colour (MODE 0: rectangles, gradients), a picture times its tint (1), a
+// glyph's coverage times its tint (2).
+const char* k2dFs = R"(
 precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
-uniform int uMode;
 uniform sampler2D uTex;
 out vec4 oColor;
 void main() {
-    if (uMode == 1) oColor = vColor * texture(uTex, vUv);
-    else if (uMode == 2) oColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
-    else oColor = vColor;
+#if MODE == 1
+    oColor = vColor * texture(uTex, vUv);
+#elif MODE == 2
+    oColor = vec4(vColor.rgb, vColor.a * texture(uTex, vUv).r);
+#else
+    oColor = vColor;
+#endif
 }
 )";
 
@@ -423,11 +434,11 @@ struct GlRenderer::Mesh {
 };
 
 struct GlRenderer::Impl {
-    GLuint depthProgram = 0, particleProgram = 0, program2d = 0;
+    GLuint depthProgram = 0, particleProgram = 0;
     // The lit meshes' shader in the variants frames have needed, by key.
     struct MeshVariant {
         GLuint program = 0;
-        GLint viewProj, textured, tex, ambient, lightDir, lightColor, shadowMap, shadowMat, normalOffset, eye, fog,
+        GLint viewProj, tex, ambient, lightDir, lightColor, shadowMap, shadowMat, normalOffset, eye, fog,
             weather, sky;
         int lights = 0;                // it has room for
         std::uint64_t setInScene = 0;  // the scene its uniforms were last set for
@@ -437,19 +448,21 @@ struct GlRenderer::Impl {
     MeshVariant* current = nullptr;
     std::uint64_t scenes = 0;
     int dryKey = 0, wetKey = 0;  // this scene's variants for sheltered and weathered surfaces
-    static int variantKey(int lights, int shadowLight, bool weather, bool fog) {
-        return lights | (shadowLight + 1) << 3 | (weather ? 1 : 0) << 6 | (fog ? 1 : 0) << 7;
+    static constexpr int kTexturedKey = 1 << 8;
+    static int variantKey(int lights, int shadowLight, bool weather, bool fog, bool textured) {
+        return lights | (shadowLight + 1) << 3 | (weather ? 1 : 0) << 6 | (fog ? 1 : 0) << 7 | (textured ? kTexturedKey : 0);
     }
     MeshVariant* buildVariant(int key, std::string& error) {
         const int lights = key & 7, shadowLight = (key >> 3 & 7) - 1;
         const std::string fs = "#version 300 es\n#define LIGHTS " + std::to_string(lights) + "\n#define SHADOW_LIGHT " +
                                std::to_string(shadowLight) + "\n#define WEATHER " + std::to_string(key >> 6 & 1) +
-                               "\n#define FOG " + std::to_string(key >> 7 & 1) + "\n" + kMeshFs;
+                               "\n#define FOG " + std::to_string(key >> 7 & 1) + "\n#define TEXTURED " +
+                               std::to_string(key >> 8 & 1) + "\n" + kMeshFs;
         const GLuint p = program(kMeshVs, fs.c_str(), error);
         if (!p) return nullptr;
         auto u = [p](const char* name) { return glGetUniformLocation(p, name); };
         auto v = std::make_unique<MeshVariant>(MeshVariant{
-            p, u("uViewProj"), u("uTextured"), u("uTex"), u("uAmbient"), u("uLightDir"), u("uLightColor"),
+            p, u("uViewProj"), u("uTex"), u("uAmbient"), u("uLightDir"), u("uLightColor"),
             u("uShadowMap"), u("uShadowMat"), u("uNormalOffset"), u("uEye"), u("uFog"), u("uWeather"), u("uSky"), lights, 0});
         variants.emplace_back(key, std::move(v));
         return variants.back().second.get();
@@ -469,7 +482,10 @@ struct GlRenderer::Impl {
     GLint depthViewProj = -1;
     int shadowSize = 2048;
     GLint particleViewProj = -1, particleRight = -1, particleUp = -1, particleSprite = -1;
-    GLint screen2d = -1, mode2d = -1, tex2d = -1, depth2d = -1;
+    struct Program2d {
+        GLuint program = 0;
+        GLint screen = -1, tex = -1, depth = -1;
+    } programs2d[3];  // by mode
     GLuint shadowFbo = 0, shadowTex = 0;
     GLuint vao2d = 0, vbo2d = 0;
     GLuint particleVao = 0, cornerVbo = 0, instanceVbo = 0, spriteTex = 0;
@@ -652,13 +668,18 @@ struct GlRenderer::Impl {
     std::vector<Batch2d> background;
 
     void draw2d(int mode, GLuint texture, const std::vector<Vertex2d>& vertices, float depth) {
-        glEnable(GL_BLEND);
+        // Flat colour wholly opaque (the ground under the sky, solid
+        // panels) is written over what is there rather than blended with it.
+        bool opaque = mode == 0;
+        for (std::size_t i = 0; opaque && i < vertices.size(); ++i) opaque = vertices[i].a >= 1.0f;
+        if (opaque) glDisable(GL_BLEND);
+        else glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-        glUseProgram(program2d);
-        glUniform2f(screen2d, static_cast<float>(width), static_cast<float>(height));
-        glUniform1i(mode2d, mode);
-        glUniform1i(tex2d, 0);
-        glUniform1f(depth2d, depth);
+        const Program2d& p = programs2d[std::clamp(mode, 0, 2)];
+        glUseProgram(p.program);
+        glUniform2f(p.screen, static_cast<float>(width), static_cast<float>(height));
+        glUniform1i(p.tex, 0);
+        glUniform1f(p.depth, depth);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, mode ? texture : 0);
         glBindVertexArray(vao2d);
@@ -678,8 +699,10 @@ struct GlRenderer::Impl {
         dropSceneFrame();
         for (auto& v : variants)
             if (v.second->program) glDeleteProgram(v.second->program);
-        for (GLuint p : {depthProgram, particleProgram, program2d, smoothProgram})
+        for (GLuint p : {depthProgram, particleProgram, smoothProgram})
             if (p) glDeleteProgram(p);
+        for (const Program2d& p : programs2d)
+            if (p.program) glDeleteProgram(p.program);
         glDeleteVertexArrays(1, &emptyVao);
         glDeleteFramebuffers(1, &shadowFbo);
         for (GLuint t : {shadowTex, spriteTex}) glDeleteTextures(1, &t);
@@ -755,8 +778,7 @@ struct GlRenderer::Impl {
             const MeshData::Slot& slot = r.mesh->slots[r.slot];
             if (slot.count == 0) continue;
             if (!depthOnly) {
-                useVariant(r.weathered ? wetKey : dryKey);
-                glUniform1i(current->textured, r.texture ? 1 : 0);
+                useVariant((r.weathered ? wetKey : dryKey) | (r.texture ? Impl::kTexturedKey : 0));
                 glBindTexture(GL_TEXTURE_2D, r.texture);
             }
             glBindVertexArray(r.mesh->vao);
@@ -791,14 +813,22 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, int shadowSiz
     GLint depthBits = 0;
     glGetIntegerv(GL_DEPTH_BITS, &depthBits);
     g.windowDepth = depthBits > 0;
-    // Variants are built as frames need them; the menu's (one sun, no
-    // weather, no fog) now, so that a shader that cannot be built is known
-    // at once.
-    g.fallback = g.buildVariant(Impl::variantKey(1, 0, false, false), error);
+    // Variants are built as frames need them; one of the menu's (one sun,
+    // no weather, no fog, no picture) now, so that a shader that cannot be
+    // built is known at once.
+    g.fallback = g.buildVariant(Impl::variantKey(1, 0, false, false, false), error);
     if (g.fallback) g.depthProgram = program(kDepthVs, kDepthFs, error);
     if (g.depthProgram) g.particleProgram = program(kParticleVs, kParticleFs, error);
-    if (g.particleProgram) g.program2d = program(k2dVs, k2dFs, error);
-    if (!g.program2d) return nullptr;
+    for (int mode = 0; mode < 3 && g.particleProgram; ++mode) {
+        const std::string fs = "#version 300 es\n#define MODE " + std::to_string(mode) + "\n" + k2dFs;
+        Impl::Program2d& p = g.programs2d[mode];
+        p.program = program(k2dVs, fs.c_str(), error);
+        if (!p.program) return nullptr;
+        p.screen = glGetUniformLocation(p.program, "uScreen");
+        p.tex = glGetUniformLocation(p.program, "uTex");
+        p.depth = glGetUniformLocation(p.program, "uDepth");
+    }
+    if (!g.particleProgram) return nullptr;
     glGenVertexArrays(1, &g.emptyVao);
     auto u = [](GLuint p, const char* name) { return glGetUniformLocation(p, name); };
     g.depthViewProj = u(g.depthProgram, "uViewProj");
@@ -806,10 +836,6 @@ std::unique_ptr<GlRenderer> GlRenderer::create(std::string& error, int shadowSiz
     g.particleRight = u(g.particleProgram, "uRight");
     g.particleUp = u(g.particleProgram, "uUp");
     g.particleSprite = u(g.particleProgram, "uSprite");
-    g.screen2d = u(g.program2d, "uScreen");
-    g.mode2d = u(g.program2d, "uMode");
-    g.tex2d = u(g.program2d, "uTex");
-    g.depth2d = u(g.program2d, "uDepth");
 
     // The sun's shadow map: depth compared in the lookup, filtered. Sixteen
     // bits a texel: its depth spans a few hundred metres (the view's reach
@@ -954,12 +980,13 @@ bool GlRenderer::buildEveryVariant(std::string& error) {
     for (int lights = 0; lights <= kMaxLights; ++lights)
         for (int sun = -1; sun < lights; ++sun)
             for (bool weather : {false, true})
-                for (bool fog : {false, true}) {
-                    const int key = Impl::variantKey(lights, sun, weather, fog);
-                    bool built = false;
-                    for (auto& [k, v] : g.variants) built = built || (k == key && v->program);
-                    if (!built && !g.buildVariant(key, error)) return false;
-                }
+                for (bool fog : {false, true})
+                    for (bool textured : {false, true}) {
+                        const int key = Impl::variantKey(lights, sun, weather, fog, textured);
+                        bool built = false;
+                        for (auto& [k, v] : g.variants) built = built || (k == key && v->program);
+                        if (!built && !g.buildVariant(key, error)) return false;
+                    }
     return true;
 }
 
@@ -1009,7 +1036,11 @@ unsigned GlRenderer::texture(const RgbaImage& image, bool mipmaps) {
         h = bh;
     }
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, level);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
+    // Each pixel from the nearest level, filtered within it: half the texel
+    // reads of blending two levels, which a software rasteriser pays for
+    // at every pixel; the step between levels hardly shows on the
+    // game's pictures.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -1321,8 +1352,8 @@ void GlRenderer::drawScene() {
     {
         const bool fog = g.env.fog && g.env.fogDensity > 0;
         const bool weather = g.env.wetness > 0 || g.env.snow > 0;
-        g.dryKey = Impl::variantKey(lightCount, shadowLight, false, fog);
-        g.wetKey = Impl::variantKey(lightCount, shadowLight, weather, fog);
+        g.dryKey = Impl::variantKey(lightCount, shadowLight, false, fog, false);
+        g.wetKey = Impl::variantKey(lightCount, shadowLight, weather, fog, false);
     }
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, g.shadowTex);
