@@ -45,11 +45,13 @@ add_custom_target(vanride_data ALL DEPENDS ${made}/vanride.6.gz ${icon_list} ${m
 target_link_options(vanride PRIVATE LINKER:-z,relro,-z,now)
 
 install(TARGETS vanride RUNTIME DESTINATION ${VANRIDE_INSTALL_BINDIR})
-if(TARGET vanride-window)
-  target_link_options(vanride-window PRIVATE LINKER:-z,relro,-z,now)
-  install(TARGETS vanride-window LIBRARY DESTINATION ${VANRIDE_INSTALL_MODULEDIR}
-    PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-endif()
+foreach(module vanride-window vanride-physics)
+  if(TARGET ${module})
+    target_link_options(${module} PRIVATE LINKER:-z,relro,-z,now)
+    install(TARGETS ${module} LIBRARY DESTINATION ${VANRIDE_INSTALL_MODULEDIR}
+      PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  endif()
+endforeach()
 install(DIRECTORY content/ DESTINATION ${VANRIDE_INSTALL_DATADIR}/content PATTERN README.md EXCLUDE)
 install(FILES ${made}/vanride.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES data/vanride.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)

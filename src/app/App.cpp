@@ -21,6 +21,7 @@
 #include "app/RunLoop.h"
 #include "app/Script.h"
 #include "app/SessionRecord.h"
+#include "app/PhysicsModule.h"
 #include "app/WindowModule.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
@@ -40,7 +41,6 @@
 #include "platform/Slider.h"
 #include "platform/VehicleController.h"
 #include "platform/VehicleRegistry.h"
-#include "physics/BulletPhysics.h"
 #include "physics/KinematicVans.h"
 
 #ifndef VANRIDE_CONTENT_DIR
@@ -602,8 +602,13 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
         engine.setDrawsNothing(!window);
         if (window) window->startSound(engine, content);
         // Before the first scene is built, so every body and volume is seen.
-        std::optional<BulletPhysics> physics;
-        if (line.physics) physics.emplace(engine);
+        // Made when the first scene with vans, bodies or volumes is built.
+        std::optional<PhysicsOnDemand> physics;
+        if (line.physics)
+            physics.emplace(engine, [](std::string& error) {
+                return loadPhysicsModule(physicsModuleFile(executableDir()), error);
+            });
+        auto physicsFailed = [&] { return physics && !physics->error().empty(); };
         // Without physics the window still lets the player drive, on flat
         // ground; headless the vans then stand where the game puts them.
         std::optional<KinematicVans> kinematic;
@@ -628,7 +633,11 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
             }
             first = *index;
         }
-        if (!engine.scenes().loadNow(first)) {
+        if (!engine.scenes().loadNow(first) || physicsFailed()) {
+            if (physicsFailed()) {
+                err << "vanride: " << physics->error() << '\n';
+                return 1;
+            }
             err << "vanride: the first scene could not be loaded from " << content.string() << '\n';
             return 1;
         }
@@ -654,7 +663,7 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
                                    recorder->afterFrame(playerVan());
                                    setClock(engine.realTime());
                                });
-        auto stop = [&] { return stopRequested.load() || device.quitRequested(); };
+        auto stop = [&] { return stopRequested.load() || device.quitRequested() || physicsFailed(); };
         if (window) {
             window->run(loop, engine, line.seconds, stop);
         } else if (replay) {
@@ -674,6 +683,10 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
             loop.run(frames, line.seconds, stop);
         }
         if (device.quitRequested()) Log::info("Quit");
+        if (physicsFailed()) {
+            err << "vanride: " << physics->error() << '\n';
+            code = 1;
+        }
         if (window && line.screenshot) {
             std::string why;
             if (!savePicture(*window, *line.screenshot, why)) {

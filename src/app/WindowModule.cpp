@@ -1,24 +1,9 @@
 #include "app/WindowModule.h"
 
-#include <fmt/format.h>
-
-#include <cstring>
-#include <system_error>
-
-#include "platform/Log.h"
-
-#if VANRIDE_WINDOW_MODULE
-#include <dlfcn.h>
-#endif
+#include "app/Modules.h"
 
 #ifndef VANRIDE_VERSION
 #define VANRIDE_VERSION "0"
-#endif
-#ifndef VANRIDE_BUILD_DIR
-#define VANRIDE_BUILD_DIR ""
-#endif
-#ifndef VANRIDE_INSTALLED_MODULE
-#define VANRIDE_INSTALLED_MODULE "vanride-window.so"
 #endif
 
 namespace vanride {
@@ -29,9 +14,7 @@ const WindowModule* builtinWindowModule();
 #endif
 
 std::filesystem::path windowModuleFile(const std::filesystem::path& programDir) {
-    std::error_code ec;
-    if (std::filesystem::equivalent(programDir, VANRIDE_BUILD_DIR, ec)) return programDir / "vanride-window.so";
-    return (programDir / VANRIDE_INSTALLED_MODULE).lexically_normal();
+    return moduleFile(programDir, "vanride-window.so");
 }
 
 const WindowModule* loadWindowModule([[maybe_unused]] const std::filesystem::path& file, std::string& error) {
@@ -44,27 +27,13 @@ const WindowModule* loadWindowModule([[maybe_unused]] const std::filesystem::pat
 #else
     static const WindowModule* loaded = nullptr;
     if (loaded) return loaded;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) {
-        error = fmt::format("the window's module {} is missing (reinstall vanride, or run with --headless)",
-                            file.string());
-        return nullptr;
-    }
-    // Kept open to the end: the window's objects and their code live in it.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        const char* said = dlerror();
-        std::string why = said ? said : "unknown error";
-        if (const std::string named = file.string() + ": "; why.starts_with(named)) why.erase(0, named.size());
-        error = fmt::format("the window's module {} cannot be loaded: {}", file.string(), Log::oneLine(why));
-        return nullptr;
-    }
-    auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(handle, kWindowModuleEntry));
-    const WindowModule* module = entry ? entry(kWindowModuleInterface, VANRIDE_VERSION) : nullptr;
+    constexpr std::string_view what = "the window's module";
+    auto entry = reinterpret_cast<WindowModuleEntry>(
+        openModule(file, kWindowModuleEntry, what, "reinstall vanride, or run with --headless", error));
+    if (!entry) return nullptr;
+    const WindowModule* module = entry(kWindowModuleInterface, VANRIDE_VERSION);
     if (!module) {
-        error = fmt::format("the window's module {} is not this vanride's (version {})", file.string(),
-                            VANRIDE_VERSION);
-        dlclose(handle);
+        error = notThisBuild(what, file);
         return nullptr;
     }
     loaded = module;

@@ -950,13 +950,19 @@ struct BulletPhysics::World {
     }
 };
 
-BulletPhysics::BulletPhysics(Engine& engine) : engine_(engine), world_(std::make_unique<World>()) {
-    btSetCustomEnterProfileZoneFunc(noZone);
-    btSetCustomLeaveProfileZoneFunc(noZoneLeft);
+BulletPhysics::BulletPhysics(Engine& engine) : BulletPhysics(engine, Unjoined{}) {
+    joined_ = true;
     engine_.addBackend(*this);
 }
 
-BulletPhysics::~BulletPhysics() { engine_.removeBackend(*this); }
+BulletPhysics::BulletPhysics(Engine& engine, Unjoined) : engine_(engine), joined_(false), world_(std::make_unique<World>()) {
+    btSetCustomEnterProfileZoneFunc(noZone);
+    btSetCustomLeaveProfileZoneFunc(noZoneLeft);
+}
+
+BulletPhysics::~BulletPhysics() {
+    if (joined_) engine_.removeBackend(*this);
+}
 
 void BulletPhysics::onComponentActivated(Component& component) {
     // A van takes part once both its controller and its body do, in either order.

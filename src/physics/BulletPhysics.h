@@ -43,7 +43,12 @@ public:
     static constexpr float kMaxBrakeForce = 6000.0f;
     static constexpr float kParkingBrakeForce = 300.0f;
 
+    // Joins `engine` as a backend until destroyed.
     explicit BulletPhysics(Engine& engine);
+    // Not joined: the owner passes it the engine's every call (the
+    // program's physics, made when the first scene that needs it is built).
+    struct Unjoined {};
+    BulletPhysics(Engine& engine, Unjoined);
     ~BulletPhysics() override;
 
     void onComponentActivated(Component& component) override;
@@ -64,6 +69,7 @@ public:
 private:
     struct World;
     Engine& engine_;
+    bool joined_ = true;
     std::unique_ptr<World> world_;
 };
 
