@@ -20,6 +20,7 @@
 #include "engine/Engine.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
+#include "engine/content/JsonDoc.h"
 #include "engine/content/JsonText.h"
 #include "engine/services/SimulatedAdService.h"
 #include "engine/store/MemoryPrefsStore.h"
@@ -113,10 +114,12 @@ void BM_BootToMenuInProcess(benchmark::State& state) {
 BENCHMARK(BM_BootToMenuInProcess)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
 // Reading the menu's scene files (its own and the ones it includes: the
-// showroom, its vans and drivers) into their trees, by the scene files' two
-// readers: the quick one the game uses, and the full one, which it keeps for
+// showroom, its vans and drivers): into the loader's compact document, as
+// the game reads them; by the quick reader into the general JSON tree (as
+// the build list is read); and by the full reader, which the game keeps for
 // files with a fault. The texts are read from disk once, before timing.
-void menuFilesRead(benchmark::State& state, bool quick) {
+enum class MenuRead { document, quickTree, fullTree };
+void menuFilesRead(benchmark::State& state, MenuRead how) {
     std::vector<std::string> texts;
     std::size_t bytes = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(content())) {
@@ -136,18 +139,29 @@ void menuFilesRead(benchmark::State& state, bool quick) {
     for (auto _ : state)
         for (const auto& text : texts) {
             std::vector<std::string> faults;
-            auto tree = quick ? JsonText::parseQuickly(text) : JsonText::parseFully(text, "menu", faults);
-            if (!tree) {
+            bool read = false;
+            if (how == MenuRead::document) {
+                auto doc = JsonDoc::parse(text, "menu", faults);
+                read = doc.has_value();
+                benchmark::DoNotOptimize(doc);
+            } else {
+                auto tree = how == MenuRead::quickTree ? JsonText::parseQuickly(text)
+                                                       : JsonText::parseFully(text, "menu", faults);
+                read = tree.has_value();
+                benchmark::DoNotOptimize(tree);
+            }
+            if (!read) {
                 state.SkipWithError("a menu file did not read");
                 return;
             }
-            benchmark::DoNotOptimize(tree);
         }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
     state.counters["files"] = static_cast<double>(texts.size());
 }
-void BM_MenuFilesQuickReader(benchmark::State& state) { menuFilesRead(state, true); }
-void BM_MenuFilesFullReader(benchmark::State& state) { menuFilesRead(state, false); }
+void BM_MenuFilesDocument(benchmark::State& state) { menuFilesRead(state, MenuRead::document); }
+void BM_MenuFilesQuickReader(benchmark::State& state) { menuFilesRead(state, MenuRead::quickTree); }
+void BM_MenuFilesFullReader(benchmark::State& state) { menuFilesRead(state, MenuRead::fullTree); }
+BENCHMARK(BM_MenuFilesDocument)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MenuFilesQuickReader)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 BENCHMARK(BM_MenuFilesFullReader)->Unit(benchmark::kMillisecond)->Repetitions(10)->ReportAggregatesOnly(true);
 
