@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "engine/content/SceneLoader.h"
@@ -23,6 +24,7 @@
 #include "platform/RenderSettings.h"
 #include "platform/Slider.h"
 #include "platform/TextLabel.h"
+#include "platform/UiRect.h"
 #include "platform/VehicleSettings.h"
 #include "render/AdOverlay.h"
 #include "render/DrivingControls.h"
@@ -181,6 +183,13 @@ struct Window::Impl {
     std::size_t meshesDrawn = 0, drawCalls = 0;
     Nodes<LightNode> lights;
     Nodes<ParticleNode> particles;
+    // The components that have taken part on objects that carry a widget or
+    // a UiRect, and how many each such object has: a frame lays out only the
+    // trees these objects stand in, not the level's thousands of others.
+    std::unordered_set<const Component*> widgetParts;
+    std::unordered_map<const SceneObject*, int> widgetObjects;
+    std::unordered_set<const SceneObject*> widgetTops;  // scratch of each frame
+    std::vector<SceneObject*> widgetRoots;              // scratch of each frame
     std::minstd_rand random{12345};
     double lastNow = -1;
 
@@ -625,6 +634,21 @@ struct Window::Impl {
         drawCalls = gl->lastDrawCalls();
     }
 
+    // The widgets of the scene on this canvas: its roots that hold an object
+    // with a widget, laid out in the scene's order.
+    std::vector<WidgetBox> layout(Scene& scene, const Canvas& c) {
+        widgetTops.clear();
+        for (const auto& [object, count] : widgetObjects) {
+            const SceneObject* top = object;
+            while (top->parent()) top = top->parent();
+            widgetTops.insert(top);
+        }
+        widgetRoots.clear();
+        for (SceneObject* root : scene.roots())
+            if (widgetTops.count(root)) widgetRoots.push_back(root);
+        return layoutWidgets(widgetRoots, c);
+    }
+
     // The cab's widgets are not shown while the player is not driving.
     void dropCabin() {
         if (drivingPanels.empty()) return;
@@ -836,6 +860,11 @@ void Window::setTextInput(bool on) { impl_->display->setTextInput(on); }
 
 void Window::show(Component& component) {
     Impl& w = *impl_;
+    if (const SceneObject& o = component.object();
+        (o.get<UiRect>() || o.get<Image>() || o.get<TextLabel>() || o.get<Button>() || o.get<Slider>() ||
+         o.get<InputField>()) &&
+        w.widgetParts.insert(&component).second)
+        ++w.widgetObjects[&o];
     if (auto* r = dynamic_cast<MeshRenderer*>(&component)) {
         auto& n = w.meshes.make(r);
         if (!n.renderer) w.renderersOf[&r->object()].push_back(r);
@@ -866,6 +895,10 @@ void Window::hide(Component& component) {
 
 void Window::forget(const Component& component) {
     Impl& w = *impl_;
+    if (w.widgetParts.erase(&component)) {
+        auto it = w.widgetObjects.find(&component.object());
+        if (it != w.widgetObjects.end() && --it->second <= 0) w.widgetObjects.erase(it);
+    }
     if (w.meshes.find(&component)) {
         auto it = w.renderersOf.find(&component.object());
         if (it != w.renderersOf.end()) {
@@ -926,7 +959,7 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
     // the one that follows it were made: what they share stays.
     if (w.releaseDue) w.releaseUnused();
     if (!w.drawing && !w.captureArmed) {
-        w.widgets = scene ? layoutWidgets(scene->roots(), c) : std::vector<WidgetBox>{};
+        w.widgets = scene ? w.layout(*scene, c) : std::vector<WidgetBox>{};
         if (!extras.driving) w.dropCabin();
         return;
     }
@@ -934,7 +967,7 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
     w.gl->setSceneScale(w.sceneScale(c));
     if (scene) {
         w.drawWorld(*scene, extras.now);
-        w.widgets = layoutWidgets(scene->roots(), c);
+        w.widgets = w.layout(*scene, c);
         if (!extras.driving) w.dropCabin();
     } else {
         w.widgets.clear();

@@ -18,16 +18,21 @@
 #include "GameWindow.h"
 #include "engine/content/ClassRegistry.h"
 #include "support/ContentDir.h"
+#include "platform/Button.h"
 #include "platform/Camera.h"
+#include "platform/Image.h"
 #include "platform/Light.h"
 #include "platform/MeshRenderer.h"
 #include "platform/ParticleEmitter.h"
 #include "platform/RenderSettings.h"
+#include "platform/TextLabel.h"
+#include "platform/UiRect.h"
 #include "render/Gl.h"
 #include "render/GlRenderer.h"
 #include "render/MeshData.h"
 #include "render/PngFile.h"
 #include "render/SdlDisplay.h"
+#include "render/UiLayout.h"
 #include "support/ShippedContent.h"
 #include "weather/WeatherController.h"
 
@@ -893,6 +898,67 @@ TEST(SceneDraw, WhatLiesBelowTheEyeIsDrawnHighestFirstAfterWhatStandsUp) {
 // A frame builds the variants of the lit shader it needs when it first
 // needs them (the lights it has, the sun's, weather and fog in or out):
 // every one of them builds.
+// The window lays out only the trees of the scene that hold widgets, not
+// the level's many other objects: each frame's widgets are still those a
+// walk of the whole scene finds, as widgets are added, shown, hidden,
+// moved to another tree and removed.
+TEST(SceneDraw, EachFramesWidgetsAreTheWholeScenesAsTheyComeAndGo) {
+    Small s;
+    s.open(64, 64);
+    if (HasFatalFailure()) return;
+    s.eye({0, 6, -30}, 10, 0);
+    const Material& grey = s.material("Test.Grey", {0.5f, 0.5f, 0.5f, 1});
+    for (int i = 0; i < 30; ++i) s.box("Box" + std::to_string(i), {(i % 10 - 4.5f) * 3, 0, 10.0f + (i / 10) * 3.0f}, &grey);
+    SceneObject& panel = s.world.object("Panel");
+    panel.add<Image>();
+    auto& place = panel.add<UiRect>();
+    place.size = {400, 300, 0};
+    SceneObject& title = s.world.object("Title", &panel);
+    title.add<TextLabel>().text = "Title";
+    SceneObject& play = s.world.object("Play", &panel);
+    play.add<Button>();
+    SceneObject& road = *s.world.scene().find("Box3");
+
+    // What the window laid out, against a walk of every root of the scene.
+    auto same = [&](const char* step, std::size_t count) {
+        s.frames(1);
+        const auto whole = layoutWidgets(s.world.scene().roots(), s.window->canvas());
+        const auto& shown = s.window->widgets();
+        EXPECT_EQ(shown.size(), count) << step;
+        ASSERT_EQ(shown.size(), whole.size()) << step;
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            EXPECT_EQ(shown[i].object, whole[i].object) << step << " " << i;
+            EXPECT_EQ(shown[i].rect, whole[i].rect) << step << " " << whole[i].object->name();
+            EXPECT_EQ(shown[i].button, whole[i].button) << step << " " << whole[i].object->name();
+        }
+    };
+    same("at first", 3);
+    // A new tree with a button, and a label made while hidden, then shown.
+    SceneObject& corner = s.world.object("Corner");
+    corner.add<Button>();
+    SceneObject& later = s.world.object("Later", &panel, false);
+    later.add<TextLabel>().text = "Later";
+    same("a new tree", 4);
+    later.setActive(true);
+    same("shown", 5);
+    // A widget moved under one of the level's boxes goes with it.
+    play.setParent(&road);
+    same("moved into the level", 5);
+    // The whole panel hidden, then shown again; the corner's button switched off.
+    panel.setActive(false);
+    same("panel hidden", 2);
+    panel.setActive(true);
+    corner.get<Button>()->setEnabled(false);
+    same("panel shown again", 4);
+    // Removed (at the end of the frame they are removed in): gone from the
+    // frames after.
+    corner.remove();
+    play.remove();
+    s.frames(1);
+    same("removed", 3);
+    same("a frame later", 3);
+}
+
 TEST(SceneDraw, EveryVariantOfTheLitShaderBuilds) {
     SdlDisplay::Options o;
     o.width = o.height = 16;
