@@ -2,6 +2,10 @@
 
 #include <SDL2/SDL.h>
 
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <string_view>
@@ -141,9 +145,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vanride_page_typed(int codePoint) {
 #endif
 
 std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string& error) {
-    // The game's own signal handlers stay; ES 3 comes through EGL on X11.
+    // The game's own signal handlers stay. On X11 the ES 3 context comes
+    // through GLX where its driver gives one (a software rasteriser then
+    // hands each frame to the X server in shared memory, not through the
+    // socket), else through EGL: SDL takes EGL by itself when GLX has no
+    // ES 3, and a second try below asks for it when the display has no GLX
+    // at all. SDL_VIDEO_X11_FORCE_EGL=1 in the environment takes EGL always.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "0");
     // Touches are handled as touches (several at once), not as a mouse.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -183,7 +192,15 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string
     // frame of its own with its depth, and only the 2D layer, which needs
     // none, straight into the window's. A depth buffer the size of the
     // window would only take memory (10 MiB at 2400x1080).
-    for (int samples : {0}) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (attempt == 1) {
+            // X11 without GLX: SDL chooses between the two as its video starts.
+            if (std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") != "x11") break;
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) break;
+        }
+        const int samples = 0;
         SDL_GL_ResetAttributes();
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -217,6 +234,19 @@ std::unique_ptr<SdlDisplay> SdlDisplay::open(const Options& options, std::string
     GLint samples = 0;
     glGetIntegerv(GL_SAMPLES, &samples);
     d->samples_ = samples;
+#if defined(__linux__) && !defined(__ANDROID__) && !defined(__EMSCRIPTEN__)
+    // Which of the two it came through: a GLX context is current only when
+    // SDL took GLX (the GL library stays unloaded when it went to EGL).
+    if (std::string_view(SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "") == "x11") {
+        d->contextApi_ = "EGL";
+        if (void* gl = dlopen("libGL.so.1", RTLD_LAZY | RTLD_NOLOAD)) {
+            using Current = void* (*)();
+            if (auto current = reinterpret_cast<Current>(dlsym(gl, "glXGetCurrentContext")); current && current())
+                d->contextApi_ = "GLX";
+            dlclose(gl);
+        }
+    }
+#endif
     SDL_StopTextInput();
     return d;
 }

@@ -11,7 +11,7 @@ struct SDL_Window;
 namespace vanride {
 
 // The window system under the renderer: an SDL window with an OpenGL ES 3
-// context (through EGL on the desktop), and its events as the game's input
+// context (on X11 through GLX or EGL), and its events as the game's input
 // events. Everything of SDL lives behind this seam, so that a browser's
 // main loop can drive the same renderer.
 class SdlDisplay {
@@ -38,6 +38,8 @@ public:
     // What draws: the GL's renderer string (in a browser, the one under its
     // WebGL where it tells it, which names a software rasteriser).
     std::string rendererName() const;
+    // How the context was had on X11: "GLX" or "EGL"; "" elsewhere.
+    const std::string& contextApi() const { return contextApi_; }
     // On phones this brings up the keyboard.
     void setTextInput(bool on);
 
@@ -46,6 +48,7 @@ private:
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     int samples_ = 0;
+    std::string contextApi_;
     bool textInput_ = false;
     bool closed_ = false;
     // Events the page hands over between polls (in a browser: the device's

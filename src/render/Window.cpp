@@ -914,7 +914,10 @@ void Window::forget(const Component& component) {
 
 Canvas Window::canvas() const { return impl_->canvasNow(); }
 
-std::string Window::driverName() const { return "OpenGL ES 3 (" + impl_->rendererName + ")"; }
+std::string Window::driverName() const {
+    const std::string& api = impl_->display->contextApi();
+    return "OpenGL ES 3 " + (api.empty() ? "" : "through " + api + " ") + "(" + impl_->rendererName + ")";
+}
 bool Window::software() const { return impl_->softwareRaster; }
 int Window::samples() const { return impl_->gl->samples(); }
 bool Window::approximateSmoothing() const { return impl_->gl->smoothing() == GlRenderer::Smoothing::Approximate; }

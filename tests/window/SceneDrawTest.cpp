@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -957,6 +958,40 @@ TEST(SceneDraw, EachFramesWidgetsAreTheWholeScenesAsTheyComeAndGo) {
     s.frames(1);
     same("removed", 3);
     same("a frame later", 3);
+}
+
+// On X11 the context comes through GLX, and through EGL when the player
+// asks for it; either way a window with vsync on (as the game starts
+// without --seconds) clears and presents its frames.
+TEST(SceneDraw, OnX11TheContextComesThroughGlxOrThroughEglWhenAsked) {
+    const char* before = std::getenv("SDL_VIDEO_X11_FORCE_EGL");
+    const std::string kept = before ? before : "";
+    for (const char* api : {"GLX", "EGL"}) {
+        if (std::string(api) == "EGL") setenv("SDL_VIDEO_X11_FORCE_EGL", "1", 1);
+        else unsetenv("SDL_VIDEO_X11_FORCE_EGL");
+        SdlDisplay::Options o;
+        o.width = 32;
+        o.height = 24;
+        o.vsync = true;
+        std::string error;
+        auto display = SdlDisplay::open(o, error);
+        ASSERT_NE(display, nullptr) << api << ": " << error;
+        EXPECT_EQ(display->contextApi(), api);
+        auto gl = GlRenderer::create(error);
+        ASSERT_NE(gl, nullptr) << api << ": " << error;
+        std::vector<std::uint32_t> pixels;
+        for (int frame = 0; frame < 3; ++frame) {
+            gl->begin(display->width(), display->height(), Color{0, 1, 0, 1});
+            gl->flush();
+            if (frame == 2) gl->readPixels(display->width(), display->height(), pixels);
+            display->present();
+        }
+        ASSERT_FALSE(pixels.empty()) << api;
+        EXPECT_EQ(pixels[pixels.size() / 2] & 0xffffffu, 0x00ff00u) << api << std::hex << " " << pixels[pixels.size() / 2];
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << api;
+    }
+    if (before) setenv("SDL_VIDEO_X11_FORCE_EGL", kept.c_str(), 1);
+    else unsetenv("SDL_VIDEO_X11_FORCE_EGL");
 }
 
 TEST(SceneDraw, EveryVariantOfTheLitShaderBuilds) {
