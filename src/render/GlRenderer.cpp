@@ -666,6 +666,10 @@ struct GlRenderer::Impl {
     };
     bool keepingBackground = false;
     std::vector<Batch2d> background;
+    // The 2D layer over a scene drawn in its own frame, kept from drawScene
+    // to the frame's end and drawn once the scene is copied into the window.
+    bool keepingOverlay = false;
+    std::vector<Batch2d> overlay;
 
     void draw2d(int mode, GLuint texture, const std::vector<Vertex2d>& vertices, float depth) {
         // Flat colour wholly opaque (the ground under the sky, solid
@@ -1104,7 +1108,7 @@ int GlRenderer::sceneHeight() const { return impl_->drawnHeight; }
 
 void GlRenderer::beginScene() {
     Impl& g = *impl_;
-    flush();
+    finishFrame();
     g.keepingBackground = true;
     g.background.clear();
     if (!g.sceneFrame()) return;
@@ -1127,6 +1131,8 @@ void GlRenderer::begin(int width, int height, Color clear) {
     g.batch.clear();
     g.keepingBackground = false;
     g.background.clear();
+    g.keepingOverlay = false;
+    g.overlay.clear();
     g.prepared = false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, g.width, g.height);
@@ -1398,7 +1404,27 @@ void GlRenderer::drawScene() {
     glDepthMask(GL_TRUE);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
+    if (g.inScene) {
+        // The scene's frame goes to be drawn now. Its copy into the window
+        // has to wait until it is drawn, so the copy comes at the frame's
+        // end: the 2D layer over it is gathered meanwhile and drawn after
+        // it. A software rasteriser draws the scene on its own threads
+        // while this one lays out the widgets; a GPU starts on it sooner.
+        glFlush();
+        g.keepingOverlay = true;
+    }
+}
+
+void GlRenderer::finishFrame() {
+    Impl& g = *impl_;
+    flush();
+    if (!g.keepingOverlay) return;
+    g.keepingOverlay = false;
     g.resolveScene();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    for (const Impl::Batch2d& b : g.overlay) g.draw2d(b.mode, b.texture, b.vertices, 0.0f);
+    g.overlay.clear();
 }
 
 namespace {
@@ -1442,8 +1468,8 @@ void GlRenderer::glyphs(unsigned texture, const Rect& r, float u0, float v0, flo
 void GlRenderer::flush() {
     Impl& g = *impl_;
     if (g.batch.empty()) return;
-    if (g.keepingBackground) {
-        g.background.push_back({g.batchMode, g.batchTexture, std::move(g.batch)});
+    if (g.keepingBackground || g.keepingOverlay) {
+        (g.keepingBackground ? g.background : g.overlay).push_back({g.batchMode, g.batchTexture, std::move(g.batch)});
         g.batch.clear();
         return;
     }
@@ -1454,8 +1480,7 @@ void GlRenderer::flush() {
 }
 
 void GlRenderer::readPixels(int width, int height, std::vector<std::uint32_t>& out) {
-    flush();
-    impl_->resolveScene();
+    finishFrame();
     std::vector<std::uint8_t> rgba(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());

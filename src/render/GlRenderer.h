@@ -141,6 +141,10 @@ public:
     void image(unsigned texture, const Rect& r, float u0, float v0, float u1, float v1, Color tint);
     void glyphs(unsigned alphaTexture, const Rect& r, float u0, float v0, float u1, float v1, Color tint);
     void flush();
+    // The end of the frame's drawing: what is still kept back is drawn (the
+    // scene copied into the window, the 2D layer over it). Before the
+    // frame is shown or read.
+    void finishFrame();
 
     // The drawn frame as 0xAARRGGBB pixels, rows from the top.
     void readPixels(int width, int height, std::vector<std::uint32_t>& out);

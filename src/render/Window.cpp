@@ -981,7 +981,7 @@ void Window::draw(Scene* scene, std::uint64_t, const Extras& extras) {
         w.drawDriving(*extras.driving, VehicleSettings::global().steeringControlType, extras.speedKmh, extras.throttle,
                       c.scale());
     if (extras.ads) w.drawAds(*extras.ads, extras.ads->now(), c);  // adverts run on their own clock
-    w.gl->flush();
+    w.gl->finishFrame();
     if (w.captureArmed) {
         // Errors are asked for only on a captured frame: asking stalls some
         // drivers (a browser's above all) until the frame is drawn.
