@@ -137,6 +137,7 @@ private:
         const btCollisionObject* object;
         btDbvtVolume bounds;  // as the broadphase holds it
         Gathered* gathered = nullptr;  // a compound's
+        bool unmoved = false;          // its frame is the world's own (the scenery's)
     };
 
     static bool within(const btVector3& low, const btVector3& high, const btVector3& outerLow,
@@ -185,6 +186,7 @@ private:
         n.gathered = nullptr;
         const btCollisionShape* shape = o.getCollisionShape();
         if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return;
+        n.unmoved = o.getWorldTransform() == btTransform::getIdentity();
         // The gathered box in the compound's frame, with room for rounding.
         btVector3 low, high;
         const btVector3 half = (gatheredHigh_ - gatheredLow_) * 0.5f;
@@ -252,8 +254,12 @@ private:
         if (places && places->size() != static_cast<std::size_t>(compound->getNumChildShapes())) places = nullptr;
         pieces_.clear();
         if (g.tree) {
-            const btTransform inverse = frame.inverse();
-            const btVector3 a = inverse(from), b = inverse(to);
+            btVector3 a = from, b = to;
+            if (!n.unmoved) {
+                const btTransform inverse = frame.inverse();
+                a = inverse(from);
+                b = inverse(to);
+            }
             btVector3 low = a, high = a;
             low.setMin(b);
             high.setMax(b);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <typeinfo>
 
 #include "engine/Trace.h"
 #include "platform/Behaviour.h"
@@ -26,12 +27,24 @@ constexpr std::array<MoverTest, 3> kMoverKinds{
     [](const Component& c) { return dynamic_cast<const PathFollower*>(&c) != nullptr; },
 };
 
-void hear(SceneObject& self, SceneObject& other, TriggerEvent kind) {
+}  // namespace
+
+// Whether components of the component's own type are behaviours, asked of
+// the type once: a pair that stays in a volume is heard at every step.
+Behaviour* TriggerStep::behaviour(Component* component) {
+    if (!component) return nullptr;
+    const std::type_info* type = &typeid(*component);
+    auto [known, fresh] = behaviourTypes_.try_emplace(type, false);
+    if (fresh) known->second = dynamic_cast<Behaviour*>(component) != nullptr;
+    return known->second ? static_cast<Behaviour*>(component) : nullptr;
+}
+
+void TriggerStep::hear(SceneObject& self, SceneObject& other, TriggerEvent kind) {
     // A reaction may add components; those hear from the next event on.
     const auto& components = self.components();
     const std::size_t n = components.size();
     for (std::size_t i = 0; i < n; ++i) {
-        auto* b = dynamic_cast<Behaviour*>(self.components()[i].get());
+        Behaviour* b = behaviour(self.components()[i].get());
         if (!b || !b->created() || !b->enabled()) continue;
         switch (kind) {
             case TriggerEvent::Enter: b->onTriggerEnter(other); break;
@@ -40,8 +53,6 @@ void hear(SceneObject& self, SceneObject& other, TriggerEvent kind) {
         }
     }
 }
-
-}  // namespace
 
 void TriggerStep::componentAdded(Component& component) {
     if (auto* volume = dynamic_cast<TriggerVolume*>(&component)) {

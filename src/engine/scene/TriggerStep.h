@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/scene/AddressIndex.h"
@@ -8,6 +10,7 @@
 
 namespace vanride {
 
+class Behaviour;
 class Component;
 class SceneObject;
 class TriggerVolume;
@@ -93,6 +96,9 @@ private:
     }
     bool usable(std::uint32_t volume, std::uint32_t mover) const;
     void send(const Event& event);
+    void hear(SceneObject& self, SceneObject& other, TriggerEvent kind);
+    Behaviour* behaviour(Component* component);
+    std::unordered_map<const std::type_info*, bool> behaviourTypes_;
 
     std::vector<TriggerVolume*> volumes_;
     std::vector<SceneObject*> movers_;
