@@ -375,6 +375,14 @@ class Catalog {
 public:
     virtual ~Catalog() = default;
     virtual void addClass(ClassSpec spec) = 0;
+    // A class given by its name, create and find, whose fields, handlers,
+    // events and checks `describe` adds to the spec. A catalog may put that
+    // off until the class is first looked up, so that a run describes only
+    // the classes its scenes attach; this one describes it at once.
+    virtual void addClass(ClassSpec spec, void (*describe)(ClassSpec&)) {
+        describe(spec);
+        addClass(std::move(spec));
+    }
 
     template <class T>
     void add(std::string_view name) {
@@ -382,9 +390,10 @@ public:
         spec.name = std::string(name);
         spec.create = [](SceneObject& o) -> Component& { return o.add<T>(); };
         spec.find = [](SceneObject& o) -> Component* { return o.get<T>(); };
-        Describe<T> d(spec);
-        T::describe(d);
-        addClass(std::move(spec));
+        addClass(std::move(spec), [](ClassSpec& s) {
+            Describe<T> d(s);
+            T::describe(d);
+        });
     }
 };
 

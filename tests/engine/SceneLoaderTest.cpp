@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/scene/BuiltinComponents.h"
@@ -655,6 +656,58 @@ TEST(ClassRegistryTest, RefusesAClassWithoutCreate) {
     r.addClass(std::move(broken));
     EXPECT_EQ(r.find("Broken"), nullptr);
     EXPECT_TRUE(log.contains("Class \"Broken\" cannot be registered: it needs a name, create and find"));
+}
+
+// Counts its describes, and names one field twice.
+class Described : public Behaviour {
+public:
+    static inline int describes = 0;
+    float speed = 0;
+    float other = 0;
+    static void describe(Describe<Described>& d) {
+        ++describes;
+        d.field("speed", &Described::speed);
+        d.field("speed", &Described::other);
+    }
+};
+
+TEST(ClassRegistryTest, DescribesAClassWhenFirstFoundAndOnlyOnce) {
+    test::LogCapture log;
+    Described::describes = 0;
+    ClassRegistry r;
+    r.add<Described>("Described");
+    addBuiltinComponents(r);
+    // Registered, listed, not yet described: nothing looked them up.
+    EXPECT_EQ(Described::describes, 0);
+    EXPECT_EQ(r.described(), 0u);
+    EXPECT_EQ(r.size(), 30u);
+    EXPECT_FALSE(log.contains("describes field"));
+
+    const ClassSpec* spec = r.find("Described");
+    ASSERT_NE(spec, nullptr);
+    EXPECT_EQ(Described::describes, 1);
+    ASSERT_EQ(spec->fields.size(), 2u);
+    EXPECT_EQ(spec->fields[0].kind, FieldKind::Float);
+    EXPECT_TRUE(log.contains("Class \"Described\" describes field \"speed\" twice"));
+    EXPECT_EQ(r.find("Described"), spec);
+    EXPECT_EQ(Described::describes, 1);
+    EXPECT_EQ(r.described(), 1u);
+
+    // A builtin's lists are the same whenever they are made, from any thread.
+    std::vector<const ClassSpec*> found(4, nullptr);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < found.size(); ++i) threads.emplace_back([&, i] { found[i] = r.find("Camera"); });
+    for (auto& t : threads) t.join();
+    for (const ClassSpec* f : found) EXPECT_EQ(f, found[0]);
+    ASSERT_NE(found[0], nullptr);
+    EXPECT_FALSE(found[0]->fields.empty());
+    EXPECT_EQ(r.described(), 2u);
+    ClassRegistry eager;
+    ClassSpec camera = *found[0];
+    camera.name = "Camera";
+    eager.addClass(std::move(camera));
+    EXPECT_EQ(eager.described(), 1u);
+    EXPECT_EQ(eager.find("Camera")->fields.size(), found[0]->fields.size());
 }
 
 TEST(ClassRegistryTest, BuiltinComponentsAreRegisteredByClassName) {

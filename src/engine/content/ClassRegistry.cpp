@@ -24,6 +24,11 @@ void reportDuplicates(const ClassSpec& spec) {
 }  // namespace
 
 void ClassRegistry::addClass(ClassSpec spec) {
+    addClass(std::move(spec), nullptr);
+    // Described as given: the duplicate check runs now.
+}
+
+void ClassRegistry::addClass(ClassSpec spec, void (*describe)(ClassSpec&)) {
     if (spec.name.empty() || !spec.create || !spec.find) {
         Log::error(fmt::format("Class \"{}\" cannot be registered: it needs a name, create and find", spec.name));
         return;
@@ -32,20 +37,36 @@ void ClassRegistry::addClass(ClassSpec spec) {
         Log::error(fmt::format("Class \"{}\" is registered twice; the first one stays", spec.name));
         return;
     }
-    reportDuplicates(spec);
-    std::string name = spec.name;
-    classes_.emplace(std::move(name), std::move(spec));
+    auto entry = std::make_unique<Entry>();
+    entry->spec = std::move(spec);
+    entry->describe = describe;
+    if (!describe) std::call_once(entry->once, [&spec = entry->spec] { reportDuplicates(spec); });
+    std::string name = entry->spec.name;
+    classes_.emplace(std::move(name), std::move(entry));
 }
 
 const ClassSpec* ClassRegistry::find(std::string_view name) const {
     auto it = classes_.find(name);
-    return it == classes_.end() ? nullptr : &it->second;
+    if (it == classes_.end()) return nullptr;
+    Entry& entry = *it->second;
+    std::call_once(entry.once, [&entry] {
+        entry.describe(entry.spec);
+        entry.describe = nullptr;
+        reportDuplicates(entry.spec);
+    });
+    return &entry.spec;
+}
+
+std::size_t ClassRegistry::described() const {
+    std::size_t n = 0;
+    for (const auto& [name, entry] : classes_) n += entry->describe == nullptr;
+    return n;
 }
 
 std::vector<std::string> ClassRegistry::names() const {
     std::vector<std::string> out;
     out.reserve(classes_.size());
-    for (const auto& [name, spec] : classes_) out.push_back(name);
+    for (const auto& [name, entry] : classes_) out.push_back(name);
     return out;
 }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include <fmt/format.h>
@@ -43,15 +44,19 @@ namespace {
 
 // The platform's components carry no static describe (the game must not
 // see the binding machinery in them), so their field lists live here.
+// Each list is written when the class is first looked up (see Catalog), by
+// a describe without captures made anew there.
 template <class T, class Fn>
-void addBuiltin(Catalog& catalog, std::string_view name, Fn describe) {
+void addBuiltin(Catalog& catalog, std::string_view name, Fn) {
+    static_assert(std::is_empty_v<Fn> && std::is_default_constructible_v<Fn>, "describe captures nothing");
     ClassSpec spec;
     spec.name = std::string(name);
     spec.create = [](SceneObject& o) -> Component& { return o.add<T>(); };
     spec.find = [](SceneObject& o) -> Component* { return o.get<T>(); };
-    Describe<T> d(spec);
-    describe(d);
-    catalog.addClass(std::move(spec));
+    catalog.addClass(std::move(spec), [](ClassSpec& s) {
+        Describe<T> d(s);
+        Fn{}(d);
+    });
 }
 
 }  // namespace
