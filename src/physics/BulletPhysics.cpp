@@ -1075,10 +1075,15 @@ void BulletPhysics::fixedStep(Scene& scene, double stepSeconds) {
     }
     if (w.sceneryChanged) w.rebuildScenery();
 
+    // A world of scenery alone (the boot's and the menu's) is not stepped:
+    // nothing in it moves or meets anything, and the step would only walk
+    // its lists. A scene's world that ends so is made afresh for the next.
     const auto dt = static_cast<btScalar>(stepSeconds);
-    w.dispatcher.stepping = true;
-    w.world.stepSimulation(dt, kSubSteps, dt / kSubSteps);
-    w.dispatcher.stepping = false;
+    if (!w.vans.empty() || !w.volumes.empty() || !w.kinematics.empty()) {
+        w.dispatcher.stepping = true;
+        w.world.stepSimulation(dt, kSubSteps, dt / kSubSteps);
+        w.dispatcher.stepping = false;
+    }
 
     for (auto& van : w.vans) {
         const btTransform& t = van->body->getWorldTransform();
