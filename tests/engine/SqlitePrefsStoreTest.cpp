@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <functional>
 #include <string>
@@ -147,6 +148,57 @@ TEST_F(SqlitePrefsStoreTest, ClosingCommitsWithoutAnExplicitSave) {
     EXPECT_FALSE(store->hasKey("Character3"));
     EXPECT_EQ(store->getFloat("MusicVolume"), 0.5f);
     EXPECT_EQ(store->getString("LastClaimTime"), "1/2/2026 10:00:00 AM");
+    EXPECT_TRUE(log_.errors().empty());
+}
+
+// The file's change counter (header bytes 24 to 27): every committed write
+// raises it.
+std::string changeCounter(const fs::path& file) { return readBytes(file).substr(24, 4); }
+
+TEST_F(SqlitePrefsStoreTest, WritingBackWhatItHoldsSavesNothingButAnyOtherValueIsSaved) {
+    {
+        auto store = open();
+        store->setInt("TotalCash", 2500);
+        store->setFloat("MusicVolume", 0.0f);
+        store->setString("PlayerName", "Ann");
+        ASSERT_TRUE(store->save());
+    }
+    const std::string saved = changeCounter(file_);
+    {
+        // A start that reads its keys and writes the same values back has
+        // nothing to save: not even while another copy of the game holds
+        // the file for a write of its own, which a save would wait for.
+        auto store = open();
+        RawDatabase other(file_);
+        other.exec("BEGIN IMMEDIATE");
+        store->setInt("TotalCash", 2500);
+        store->setFloat("MusicVolume", 0.0f);
+        store->setString("PlayerName", "Ann");
+        EXPECT_TRUE(store->save());
+        EXPECT_TRUE(log_.errors().empty());
+        other.exec("ROLLBACK");
+    }
+    EXPECT_EQ(changeCounter(file_), saved);
+    // Another kind, another string, and -0 over 0 are changes.
+    const std::vector<std::function<void(PrefsStore&)>> changes = {
+        [](PrefsStore& s) { s.setFloat("TotalCash", 2500.0f); },
+        [](PrefsStore& s) { s.setString("PlayerName", "Anne"); },
+        [](PrefsStore& s) { s.setFloat("MusicVolume", -0.0f); },
+    };
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string before = changeCounter(file_);
+        {
+            auto store = open();
+            changes[i](*store);
+        }
+        EXPECT_NE(changeCounter(file_), before);
+    }
+    auto store = open();
+    EXPECT_EQ(store->getFloat("TotalCash"), 2500.0f);
+    EXPECT_EQ(store->getInt("TotalCash", -1), -1);
+    EXPECT_EQ(store->getString("PlayerName"), "Anne");
+    EXPECT_TRUE(std::signbit(store->getFloat("MusicVolume", 1.0f)));
     EXPECT_TRUE(log_.errors().empty());
 }
 

@@ -400,6 +400,13 @@ std::optional<fs::path> moveAside(const fs::path& file, std::string& error) {
     return std::nullopt;
 }
 
+bool sameValue(const PrefsEntry::ValueType& a, const PrefsEntry::ValueType& b) {
+    if (a.index() != b.index()) return false;
+    if (const float* x = std::get_if<float>(&a))
+        return std::bit_cast<std::uint32_t>(*x) == std::bit_cast<std::uint32_t>(std::get<float>(b));
+    return a == b;
+}
+
 std::unique_ptr<PrefsStoreCore> inMemory(const fs::path& file, std::string_view why) {
     Log::error(fmt::format("Prefs store \"{}\" {}; progress of this run is kept in memory only", file.string(), why));
     return std::make_unique<MemoryPrefsStore>();
@@ -478,6 +485,9 @@ SqlitePrefsStore::~SqlitePrefsStore() {
 }
 
 void SqlitePrefsStore::put(std::string_view key, Value value) {
+    // The same value again (the same kind, a float to the bit) changes
+    // nothing: a run that only writes back what it read saves nothing.
+    if (auto held = values_.find(key); held != values_.end() && sameValue(held->second, value)) return;
     auto [it, inserted] = values_.insert_or_assign(std::string(key), std::move(value));
     (void)inserted;
     dirty_.insert(it->first);
