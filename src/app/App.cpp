@@ -25,6 +25,7 @@
 #include "app/WindowModule.h"
 #include "engine/content/ClassRegistry.h"
 #include "engine/content/Content.h"
+#include "engine/content/SceneFiles.h"
 #include "engine/store/DataPaths.h"
 #include "engine/Engine.h"
 #include "engine/InputLog.h"
@@ -185,6 +186,16 @@ std::string otherMaker(const SessionRecord& record, const std::string& file, con
         return fmt::format("{} was recorded on other content ({}; this content is {})", file,
                            Log::oneLine(record.content), hash);
     return {};
+}
+
+// A run's parsed scene files are the largest part of its heap, thousands of
+// small blocks kept for the levels' next loads. Freed block by block at the
+// exit they would only be handed back to a process about to end, so the
+// last run's are left for the process's end; a later run in the same
+// process (the tests run several) frees them as it starts its own.
+std::shared_ptr<SceneFiles>& lastRunFiles() {
+    static auto* kept = new std::shared_ptr<SceneFiles>();
+    return *kept;
 }
 
 std::filesystem::path executableDir() {
@@ -622,7 +633,8 @@ int App::run(const CommandLine& given, std::ostream& out, std::ostream& err) {
             }
         } frontGuard{window.get()};
         if (window) window->attach(engine, ads.get(), line.demoDrive);
-        if (!addContentScenes(content, classes, engine.scenes())) return 1;
+        lastRunFiles() = std::make_shared<SceneFiles>();
+        if (!addContentScenes(content, classes, engine.scenes(), lastRunFiles())) return 1;
         if (line.level) MainMenu::levelNo = *line.level;
         int first = 0;
         if (line.scene) {

@@ -127,6 +127,11 @@ std::vector<BuildScene> readBuild(const fs::path& contentDir, std::vector<std::s
 }  // namespace
 
 bool addContentScenes(const fs::path& contentDir, const ClassRegistry& registry, SceneDirector& director) {
+    return addContentScenes(contentDir, registry, director, std::make_shared<SceneFiles>());
+}
+
+bool addContentScenes(const fs::path& contentDir, const ClassRegistry& registry, SceneDirector& director,
+                      std::shared_ptr<SceneFiles> files) {
     std::vector<std::string> faults;
     auto scenes = readBuild(contentDir, faults);
     if (!faults.empty() || scenes.empty()) {
@@ -136,7 +141,6 @@ bool addContentScenes(const fs::path& contentDir, const ClassRegistry& registry,
     // A level is loaded each time it is played; its files are read once a
     // run (a file changed on disk while the game runs is not seen until the
     // next start).
-    auto files = std::make_shared<SceneFiles>();
     for (auto& s : scenes) {
         fs::path file = contentDir / s.file;
         std::string label = labelFor(contentDir, s.file);

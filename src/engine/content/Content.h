@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 
@@ -17,6 +18,11 @@ namespace vanride {
 // loaded and logs each fault as an error. The registry must outlive the
 // director. False, with the faults logged, when build.json is bad.
 bool addContentScenes(const std::filesystem::path& contentDir, const ClassRegistry& registry, SceneDirector& director);
+// The same, reading the scene files through `files`, which the builders
+// share (and keep alive as long as the director keeps them).
+class SceneFiles;
+bool addContentScenes(const std::filesystem::path& contentDir, const ClassRegistry& registry, SceneDirector& director,
+                      std::shared_ptr<SceneFiles> files);
 
 // Loads every scene of the build into a throwaway scene and prints every
 // fault, one a line; "content ok: 3 scenes" when there is none. Returns the
